@@ -1,0 +1,52 @@
+#pragma once
+// The scripted driver: plays the game as a person would, one command a line. The same commands
+// serve the C++ tests (through run()) and the executable's --script.
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/display.h"
+
+namespace eng {
+
+class Engine;
+
+class Driver {
+public:
+    // A command gets its argument text (after the name) and writes what it prints to `out`;
+    // it returns an error message, or "" on success.
+    using Command = std::function<std::string(const std::string& args, std::ostream& out)>;
+
+    explicit Driver(Engine& e);
+
+    // Adds or replaces a command (the platform adds record, set-record, log).
+    void addCommand(const std::string& name, Command c);
+    // Runs one line; "" on success, otherwise why it failed. Blank lines and # comments do nothing.
+    std::string run(const std::string& line, std::ostream& out);
+    // Runs a whole script, reading it as it arrives and flushing after every command. Returns the exit
+    // status: 0 when every command passed or `quit` was met, 1 at the first failure (named on err).
+    int runScript(std::istream& in, std::ostream& out, std::ostream& err);
+    bool quitSeen() const { return quit_; }
+
+    // Finders used by the commands, topmost first: shown objects on screen.
+    ObjPtr findText(const std::string& text) const;
+    ObjPtr findName(const std::string& name) const;
+    ObjPtr findImage(const std::string& stem) const;
+    // The shown texts, in draw order.
+    std::vector<std::string> visibleTexts() const;
+    // JSON of the shown display tree.
+    std::string dump() const;
+    // A finger's tap at the centre of the object (through the real hit test).
+    void tapObject(const DisplayObject& o);
+    void tapAt(float x, float y);
+
+private:
+    ObjPtr findTop(const std::function<bool(const DisplayObject&)>& match) const;
+    Engine& engine_;
+    std::map<std::string, Command> commands_;
+    bool quit_ = false;
+};
+
+} // namespace eng

@@ -1,0 +1,275 @@
+#include "engine/engine.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/renderer.h"
+
+namespace eng {
+
+namespace {
+
+// SDL's subsystems are process-wide; several engines (two players in one test) share them.
+int gSdlUsers = 0;
+
+bool initSdl(bool video) {
+    if (gSdlUsers++ == 0) {
+        if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+            std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
+            return false;
+        }
+        IMG_Init(IMG_INIT_PNG);
+        TTF_Init();
+    }
+    if (video && !SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "no display: %s\n", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+void quitSdl() {
+    if (--gSdlUsers == 0) {
+        TTF_Quit();
+        IMG_Quit();
+        SDL_Quit();
+    }
+}
+
+} // namespace
+
+Engine::Engine(EngineOptions o)
+    : clock_(o.clock), device_(o.device), headless_(o.headless), resources_(std::move(o.resources)),
+      fontResolver_(std::move(o.fontResolver)), title_(std::move(o.title)) {
+    initSdl(false);
+    stage_ = std::make_shared<Group>(this);
+    stage_->name = "stage";
+    overlay_ = std::make_shared<Group>(this);
+    overlay_->name = "overlay";
+    curtainLayer_ = std::make_shared<Group>(this);
+    curtainLayer_->name = "curtain";
+    appSched_ = std::make_unique<Scheduler>(clock_);
+    scenes_ = std::make_unique<SceneManager>(*this);
+    assets_ = std::make_unique<AssetCache>(resources_, fontResolver_);
+    renderer_ = Renderer::offscreen(device_.width, device_.height, *assets_);
+}
+
+Engine::~Engine() {
+    scenes_->shutdown();
+    appSched_->cancelAll();
+    overlay_->clear();
+    stage_->clear();
+    curtainLayer_->clear();
+    renderer_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    assets_.reset();
+    quitSdl();
+}
+
+void Engine::stepFrame(double dtMs) {
+    clock_.advance(dtMs);
+    appSched_->step();
+    scenes_->step();
+}
+
+void Engine::advance(double ms) {
+    // Whole frames; a remainder shorter than a frame still moves the clock at the end.
+    double left = ms;
+    while (left >= Clock::kFrameMs - 1e-9) {
+        stepFrame(Clock::kFrameMs);
+        left -= Clock::kFrameMs;
+    }
+    if (left > 1e-9) stepFrame(left);
+}
+
+int Engine::addKeyListener(KeyListener l) {
+    listeners_.push_back({nextListenerId_, std::move(l), nullptr, nullptr});
+    return nextListenerId_++;
+}
+
+int Engine::addSystemListener(SystemListener l) {
+    listeners_.push_back({nextListenerId_, nullptr, std::move(l), nullptr});
+    return nextListenerId_++;
+}
+
+int Engine::addTextListener(std::function<void(const std::string&)> l) {
+    listeners_.push_back({nextListenerId_, nullptr, nullptr, std::move(l)});
+    return nextListenerId_++;
+}
+
+void Engine::typeText(const std::string& text) {
+    auto copy = listeners_;
+    for (auto& l : copy)
+        if (l.text) l.text(text);
+}
+
+void Engine::removeListener(int id) {
+    std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
+}
+
+void Engine::emitSystemEvent(const std::string& name) {
+    auto copy = listeners_;
+    for (auto& l : copy)
+        if (l.sys) l.sys(name);
+}
+
+void Engine::key(const std::string& keyName) {
+    KeyEvent ev{keyName, true};
+    auto copy = listeners_;
+    // The newest listener hears it first; one that consumes it stops it.
+    for (auto it = copy.rbegin(); it != copy.rend(); ++it)
+        if (it->key && it->key(ev)) return;
+}
+
+void Engine::dispatchTouch(const TouchEvent& ev) {
+    if (auto f = focus_.lock()) {
+        if (!f->isRemoved() && f->touchListener()) {
+            auto l = f->touchListener();
+            l(ev);
+            if (ev.phase == Phase::Ended || ev.phase == Phase::Cancelled) focus_.reset();
+            return;
+        }
+        focus_.reset();
+    }
+    for (const Group* layer : {curtainLayer_.get(), overlay_.get(), stage_.get()}) {
+        for (auto& o : hitTest(*layer, {ev.x, ev.y})) {
+            if (!o->touchListener()) continue;
+            auto l = o->touchListener(); // the listener may remove its own object
+            if (l(ev)) return;
+        }
+    }
+}
+
+void Engine::touch(Phase phase, float x, float y) {
+    if (scenes_->isTransitioning()) return;
+    if (phase == Phase::Began) {
+        touchStartX_ = x;
+        touchStartY_ = y;
+    }
+    dispatchTouch({phase, x, y, touchStartX_, touchStartY_});
+}
+
+void Engine::tap(float x, float y) {
+    if (scenes_->isTransitioning()) return;
+    const TapEvent ev{x, y, 1};
+    for (const Group* layer : {curtainLayer_.get(), overlay_.get(), stage_.get()}) {
+        for (auto& o : hitTest(*layer, {x, y})) {
+            if (!o->tapListener()) continue;
+            auto l = o->tapListener();
+            if (l(ev)) return;
+        }
+    }
+}
+
+Point Engine::measureText(const std::string& font, float size, const std::string& text, float boxWidth) {
+    return assets_->measureText(font, size, text, boxWidth);
+}
+
+Point Engine::imageSize(const std::string& path) {
+    SDL_Surface* s = assets_->picture(path);
+    return s ? Point{static_cast<float>(s->w), static_cast<float>(s->h)} : Point{};
+}
+
+std::filesystem::path Engine::fontFile(const std::string& font) const {
+    return assets_->fontFile(font);
+}
+
+void Engine::draw() {
+    if (renderer_) renderer_->drawFrame({stage_.get(), overlay_.get(), curtainLayer_.get()}, clock_);
+}
+
+bool Engine::screenshot(const std::filesystem::path& file) {
+    if (!headless_) {
+        // Draw the same tree offscreen so the picture does not depend on the window's scaling.
+        auto off = Renderer::offscreen(device_.width, device_.height, *assets_);
+        if (!off) return false;
+        off->drawFrame({stage_.get(), overlay_.get(), curtainLayer_.get()}, clock_);
+        return off->savePng(file);
+    }
+    draw();
+    return renderer_ && renderer_->savePng(file);
+}
+
+bool Engine::runWindow() {
+    if (!initSdl(true)) {
+        --gSdlUsers;
+        return false;
+    }
+    // Fit the phone's screen into the desktop, keeping its proportions.
+    SDL_Rect usable{0, 0, 1280, 800};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    const double fit = std::min({1.0, (usable.w * 0.95) / device_.width, (usable.h * 0.9) / device_.height});
+    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 static_cast<int>(device_.width * fit), static_cast<int>(device_.height * fit),
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    renderer_ = Renderer::window(window_, device_.width, device_.height, *assets_);
+    if (!renderer_) {
+        std::fprintf(stderr, "cannot create a renderer: %s\n", SDL_GetError());
+        return false;
+    }
+    headless_ = false;
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    bool down = false;
+    float downX = 0, downY = 0;
+    while (!quit_) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT:
+                emitSystemEvent("applicationExit");
+                quit_ = true;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button != SDL_BUTTON_LEFT) break;
+                down = true;
+                downX = static_cast<float>(e.button.x);
+                downY = static_cast<float>(e.button.y);
+                touch(Phase::Began, downX, downY);
+                break;
+            case SDL_MOUSEMOTION:
+                if (down) touch(Phase::Moved, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP: {
+                if (e.button.button != SDL_BUTTON_LEFT || !down) break;
+                down = false;
+                const float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
+                touch(Phase::Ended, x, y);
+                if (std::hypot(x - downX, y - downY) < 0.02f * device_.width) tap(x, y);
+                break;
+            }
+            case SDL_KEYDOWN:
+                // Escape stands in for the phone's back key.
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) key("back");
+                else if (e.key.keysym.sym == SDLK_BACKSPACE) key("deleteBack");
+                else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) key("enter");
+                break;
+            case SDL_TEXTINPUT: typeText(e.text.text); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) emitSystemEvent("applicationSuspend");
+                else if (e.window.event == SDL_WINDOWEVENT_RESTORED) emitSystemEvent("applicationResume");
+                break;
+            default: break;
+            }
+        }
+        const Uint64 now = SDL_GetPerformanceCounter();
+        // Clamp long stalls so timers do not fire in a burst after a drag of the window.
+        const double dt = std::min(100.0, (now - last) * 1000.0 / freq);
+        last = now;
+        stepFrame(dt);
+        draw();
+        renderer_->present();
+    }
+    return true;
+}
+
+} // namespace eng

@@ -1,0 +1,129 @@
+#pragma once
+// The engine: one clock, the stage, the scene manager and one drawing path shared by the window
+// and the headless front end.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/device.h"
+#include "engine/display.h"
+#include "engine/scene.h"
+#include "engine/scheduler.h"
+
+struct SDL_Window;
+
+namespace eng {
+
+class Renderer;
+class AssetCache;
+
+struct EngineOptions {
+    bool headless = true;
+    Device device = defaultDevice();
+    std::filesystem::path resources; // the game's resource folder
+    Clock clock = Clock(0, 0);
+    // Font name as the game writes it -> font file; unset uses the renderer's fallback.
+    std::function<std::filesystem::path(const std::string&)> fontResolver;
+    std::string title = "Quillora";
+};
+
+struct KeyEvent {
+    std::string keyName; // "back", "deleteBack", "enter"
+    bool down = true;
+};
+using KeyListener = std::function<bool(const KeyEvent&)>;
+// "applicationStart", "applicationSuspend", "applicationResume", "applicationExit"
+using SystemListener = std::function<void(const std::string&)>;
+
+class Engine {
+public:
+    explicit Engine(EngineOptions o);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Clock& clock() { return clock_; }
+    const Device& device() const { return device_; }
+    int width() const { return device_.width; }
+    int height() const { return device_.height; }
+    bool isHeadless() const { return headless_; }
+    const std::filesystem::path& resources() const { return resources_; }
+
+    // Scene objects live here; platform overlays (alerts, ads, store sheets) above the scenes.
+    Group& stage() { return *stage_; }
+    Group& overlay() { return *overlay_; }
+    SceneManager& scenes() { return *scenes_; }
+    // Work that belongs to no scene (effects, overlays); never cancelled by a scene change.
+    Scheduler& appSched() { return *appSched_; }
+
+    // Advances the clock by ms in whole frames of 1000/60 ms, running timers, tweens and frame
+    // listeners at each frame, drawing nothing.
+    void advance(double ms);
+    // One frame of dtMs: the clock moves, then everything due runs.
+    void stepFrame(double dtMs);
+
+    // Input, as the platform would deliver it. Touches are swallowed during a scene effect.
+    void touch(Phase phase, float x, float y);
+    void tap(float x, float y);
+    void key(const std::string& keyName);
+    // Later touch phases go to this object until it is cleared (nullptr).
+    void setFocus(const ObjPtr& o) { focus_ = o; }
+
+    // Listeners that stay for the run; the returned id removes one.
+    int addKeyListener(KeyListener l);
+    int addSystemListener(SystemListener l);
+    // Typed text (the window's keyboard, or the driver's `type`).
+    int addTextListener(std::function<void(const std::string&)> l);
+    void typeText(const std::string& text);
+    void removeListener(int id);
+    void emitSystemEvent(const std::string& name);
+
+    // Text and picture metrics, from the renderer's caches.
+    Point measureText(const std::string& font, float size, const std::string& text, float boxWidth);
+    Point imageSize(const std::string& path);
+    std::filesystem::path fontFile(const std::string& font) const;
+
+    // Draws the frame. Headless, only a screenshot needs one.
+    void draw();
+    // Writes a PNG of what the screen shows now.
+    bool screenshot(const std::filesystem::path& file);
+    Renderer& renderer() { return *renderer_; }
+
+    // The window's main loop until quit; false when no window could be opened.
+    bool runWindow();
+    void requestQuit() { quit_ = true; }
+    bool quitRequested() const { return quit_; }
+
+private:
+    void dispatchTouch(const TouchEvent& ev);
+    Clock clock_;
+    Device device_;
+    bool headless_;
+    std::filesystem::path resources_;
+    std::function<std::filesystem::path(const std::string&)> fontResolver_;
+    std::string title_;
+    std::shared_ptr<Group> stage_, overlay_, curtainLayer_;
+    std::unique_ptr<Scheduler> appSched_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<AssetCache> assets_;
+    std::unique_ptr<Renderer> renderer_;
+    SDL_Window* window_ = nullptr;
+    std::weak_ptr<DisplayObject> focus_;
+    float touchStartX_ = 0, touchStartY_ = 0;
+    struct Listener {
+        int id;
+        KeyListener key;
+        SystemListener sys;
+        std::function<void(const std::string&)> text;
+    };
+    std::vector<Listener> listeners_;
+    int nextListenerId_ = 1;
+    bool quit_ = false;
+    friend class SceneManager;
+    Group& curtainLayer() { return *curtainLayer_; }
+};
+
+} // namespace eng

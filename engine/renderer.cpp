@@ -1,0 +1,445 @@
+#include "engine/renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/clock.h"
+
+namespace eng {
+
+namespace {
+
+constexpr size_t kMaxTextures = 768;
+const char* kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+Uint8 to8(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+
+SDL_Surface* newArgb(int w, int h) {
+    return SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, SDL_PIXELFORMAT_ARGB8888);
+}
+
+// Signed distance from p (relative to the centre) to a rounded box of half size (hx, hy) and radius r.
+float roundedBoxDistance(float px, float py, float hx, float hy, float r) {
+    const float qx = std::fabs(px) - (hx - r), qy = std::fabs(py) - (hy - r);
+    const float ox = std::max(qx, 0.f), oy = std::max(qy, 0.f);
+    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.f) - r;
+}
+
+// An anti-aliased white coverage mask of a rounded box (a circle when r = half the size), with `pad`
+// pixels round it for a stroke centred on the edge. `ring` draws the stroke, otherwise the fill.
+SDL_Surface* makeMask(int w, int h, float r, float strokeW, int pad, bool ring) {
+    SDL_Surface* s = newArgb(w + 2 * pad, h + 2 * pad);
+    if (!s) return nullptr;
+    const float hx = w / 2.f, hy = h / 2.f;
+    r = std::clamp(r, 0.f, std::min(hx, hy));
+    const float cx = s->w / 2.f, cy = s->h / 2.f;
+    auto* px = static_cast<Uint32*>(s->pixels);
+    for (int y = 0; y < s->h; ++y) {
+        for (int x = 0; x < s->w; ++x) {
+            const float d = roundedBoxDistance(x + 0.5f - cx, y + 0.5f - cy, hx, hy, r);
+            const float cover = ring ? std::clamp(0.5f - (std::fabs(d) - strokeW / 2.f), 0.f, 1.f)
+                                     : std::clamp(0.5f - d, 0.f, 1.f);
+            px[y * (s->pitch / 4) + x] = (static_cast<Uint32>(cover * 255.f + 0.5f) << 24) | 0x00FFFFFFu;
+        }
+    }
+    return s;
+}
+
+} // namespace
+
+// ---- AssetCache ----
+
+AssetCache::AssetCache(std::filesystem::path resources,
+                       std::function<std::filesystem::path(const std::string&)> resolver)
+    : resources_(std::move(resources)), resolver_(std::move(resolver)) {
+    if (!TTF_WasInit()) TTF_Init();
+}
+
+AssetCache::~AssetCache() {
+    for (auto& [k, s] : pictures_)
+        if (s) SDL_FreeSurface(s);
+    for (auto& [k, f] : fonts_)
+        if (f) TTF_CloseFont(f);
+}
+
+SDL_Surface* AssetCache::picture(const std::string& path) {
+    auto it = pictures_.find(path);
+    if (it != pictures_.end()) return it->second;
+    const auto file = (resources_ / path).string();
+    SDL_Surface* s = IMG_Load(file.c_str());
+    if (!s) std::fprintf(stderr, "image: cannot load \"%s\": %s\n", path.c_str(), IMG_GetError());
+    else {
+        SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(s);
+        s = conv;
+    }
+    pictures_[path] = s;
+    return s;
+}
+
+std::filesystem::path AssetCache::fontFile(const std::string& name) const {
+    if (resolver_) {
+        auto p = resolver_(name);
+        std::error_code ec;
+        if (!p.empty() && std::filesystem::exists(p, ec)) return p;
+    }
+    return kFallbackFont;
+}
+
+TTF_Font* AssetCache::font(const std::string& name, int px) {
+    px = std::clamp(px, 1, 1000);
+    const std::string key = name + "@" + std::to_string(px);
+    auto it = fonts_.find(key);
+    if (it != fonts_.end()) return it->second;
+    TTF_Font* f = TTF_OpenFont(fontFile(name).string().c_str(), px);
+    if (!f) {
+        std::fprintf(stderr, "font: cannot open \"%s\": %s\n", name.c_str(), TTF_GetError());
+        f = TTF_OpenFont(kFallbackFont, px);
+    }
+    fonts_[key] = f;
+    return f;
+}
+
+Point AssetCache::measureText(const std::string& fontName, float size, const std::string& text, float boxWidth) {
+    const int px = static_cast<int>(std::lround(size));
+    const std::string key = fontName + "@" + std::to_string(px) + "/" + std::to_string(static_cast<int>(boxWidth)) +
+                            "/" + text;
+    if (auto it = measures_.find(key); it != measures_.end()) return it->second;
+    TTF_Font* f = font(fontName, px);
+    Point out{0, 0};
+    if (f) {
+        if (boxWidth <= 0 && text.find('\n') == std::string::npos) {
+            int w = 0, h = 0;
+            if (!text.empty()) TTF_SizeUTF8(f, text.c_str(), &w, &h);
+            out = {static_cast<float>(w), static_cast<float>(text.empty() ? TTF_FontHeight(f) : h)};
+        } else if (SDL_Surface* s = renderText(fontName, px, text, static_cast<int>(boxWidth), Align::Left)) {
+            out = {static_cast<float>(s->w), static_cast<float>(s->h)};
+            SDL_FreeSurface(s);
+        } else {
+            out = {0, static_cast<float>(TTF_FontHeight(f))};
+        }
+    }
+    if (measures_.size() > 4096) measures_.clear();
+    measures_[key] = out;
+    return out;
+}
+
+SDL_Surface* AssetCache::renderText(const std::string& fontName, int px, const std::string& text, int wrapWidth,
+                                    Align align) {
+    if (text.empty()) return nullptr;
+    TTF_Font* f = font(fontName, px);
+    if (!f) return nullptr;
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* s = nullptr;
+    if (wrapWidth > 0 || text.find('\n') != std::string::npos) {
+        TTF_SetFontWrappedAlign(f, align == Align::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                                   : align == Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                           : TTF_WRAPPED_ALIGN_LEFT);
+        s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(std::max(0, wrapWidth)));
+    } else {
+        s = TTF_RenderUTF8_Blended(f, text.c_str(), white);
+    }
+    if (!s) return nullptr;
+    SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    return conv;
+}
+
+// ---- Renderer ----
+
+Renderer::Renderer(SDL_Renderer* r, SDL_Surface* target, int w, int h, AssetCache& a, bool owns)
+    : sdl_(r), target_(target), w_(w), h_(h), assets_(a), owns_(owns) {}
+
+std::unique_ptr<Renderer> Renderer::offscreen(int width, int height, AssetCache& assets) {
+    SDL_Surface* s = newArgb(width, height);
+    if (!s) return nullptr;
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+    if (!r) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return std::unique_ptr<Renderer>(new Renderer(r, s, width, height, assets, true));
+}
+
+std::unique_ptr<Renderer> Renderer::window(SDL_Window* win, int width, int height, AssetCache& assets) {
+    SDL_Renderer* r = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) return nullptr;
+    SDL_RenderSetLogicalSize(r, width, height);
+    return std::unique_ptr<Renderer>(new Renderer(r, nullptr, width, height, assets, true));
+}
+
+Renderer::~Renderer() {
+    for (auto& [k, t] : textures_)
+        if (t.tex) SDL_DestroyTexture(t.tex);
+    if (owns_ && sdl_) SDL_DestroyRenderer(sdl_);
+    if (target_) SDL_FreeSurface(target_);
+}
+
+Renderer::Tex* Renderer::cached(const std::string& key) {
+    auto it = textures_.find(key);
+    if (it == textures_.end()) return nullptr;
+    lru_.splice(lru_.begin(), lru_, it->second.lru);
+    return &it->second;
+}
+
+Renderer::Tex* Renderer::store(const std::string& key, SDL_Surface* s) {
+    Tex t;
+    if (s) {
+        t.tex = SDL_CreateTextureFromSurface(sdl_, s);
+        t.w = s->w;
+        t.h = s->h;
+        if (t.tex) {
+            SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
+        }
+    }
+    while (lru_.size() >= kMaxTextures) {
+        auto victim = textures_.find(lru_.back());
+        if (victim != textures_.end()) {
+            if (victim->second.tex) SDL_DestroyTexture(victim->second.tex);
+            textures_.erase(victim);
+        }
+        lru_.pop_back();
+    }
+    lru_.push_front(key);
+    t.lru = lru_.begin();
+    return &(textures_[key] = t);
+}
+
+Renderer::Tex* Renderer::pictureTex(const std::string& path) {
+    const std::string key = "pic:" + path;
+    if (Tex* t = cached(key)) return t;
+    return store(key, assets_.picture(path)); // the cache keeps the surface
+}
+
+void Renderer::drawFrame(std::initializer_list<const Group*> layers, const Clock& clock) {
+    clock_ = &clock;
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    clips_.clear();
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_);
+    for (const Group* g : layers)
+        if (g) drawObject(*g, Xform{}, 1.f);
+}
+
+void Renderer::present() { SDL_RenderPresent(sdl_); }
+
+bool Renderer::savePng(const std::filesystem::path& file) {
+    SDL_Surface* shot = nullptr;
+    if (target_) shot = target_;
+    else {
+        shot = newArgb(w_, h_);
+        if (!shot) return false;
+        SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch);
+    }
+    // The frame is opaque; write it without the alpha channel's leftovers.
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGB24, 0);
+    const bool ok = rgb && IMG_SavePNG(rgb, file.string().c_str()) == 0;
+    if (rgb) SDL_FreeSurface(rgb);
+    if (shot != target_) SDL_FreeSurface(shot);
+    return ok;
+}
+
+void Renderer::drawObject(const DisplayObject& o, const Xform& parent, float parentAlpha) {
+    if (!o.isVisible || o.alpha <= 0.f) return;
+    const Xform w = parent.child(o.x, o.y, o.xScale, o.yScale, o.rotation);
+    const float a = parentAlpha * o.alpha;
+    if (a <= 0.002f) return;
+    switch (o.kind()) {
+    case Kind::Group:
+    case Kind::Scroll: {
+        const auto& g = static_cast<const Group&>(o);
+        bool pushed = false;
+        if (auto gc = g.clipRect()) {
+            ClipRect c{static_cast<int>(std::floor(gc->xMin)), static_cast<int>(std::floor(gc->yMin)),
+                       static_cast<int>(std::ceil(gc->width())), static_cast<int>(std::ceil(gc->height()))};
+            if (!clips_.empty()) {
+                const ClipRect& p = clips_.back();
+                const int x0 = std::max(c.x, p.x), y0 = std::max(c.y, p.y);
+                const int x1 = std::min(c.x + c.w, p.x + p.w), y1 = std::min(c.y + c.h, p.y + p.h);
+                c = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+            }
+            clips_.push_back(c);
+            const SDL_Rect r{c.x, c.y, c.w, c.h};
+            SDL_RenderSetClipRect(sdl_, &r);
+            pushed = true;
+        }
+        for (const auto& c : g.children()) drawObject(*c, w, a);
+        if (pushed) {
+            clips_.pop_back();
+            if (clips_.empty()) SDL_RenderSetClipRect(sdl_, nullptr);
+            else {
+                const ClipRect& c = clips_.back();
+                const SDL_Rect r{c.x, c.y, c.w, c.h};
+                SDL_RenderSetClipRect(sdl_, &r);
+            }
+        }
+        return;
+    }
+    case Kind::Rect:
+    case Kind::Circle: drawShape(o, w, a); return;
+    case Kind::Image: {
+        const auto& img = static_cast<const Image&>(o);
+        if (Tex* t = pictureTex(img.path()); t && t->tex)
+            drawTextured(t->tex, t->w, t->h, nullptr, o.width(), o.height(), o, w, o.fill, a);
+        return;
+    }
+    case Kind::Sprite: {
+        const auto& sp = static_cast<const Sprite&>(o);
+        if (Tex* t = pictureTex(sp.path()); t && t->tex) {
+            const int frame = sp.frameAt(clock_ ? clock_->nowMs() : 0);
+            const int src[4] = {frame * sp.frameEdge(), 0, sp.frameEdge(), std::min(sp.frameEdge(), t->h)};
+            drawTextured(t->tex, t->w, t->h, src, o.width(), o.height(), o, w, o.fill, a);
+        }
+        return;
+    }
+    case Kind::Text: {
+        const auto& tx = static_cast<const Text&>(o);
+        if (tx.text().empty()) return;
+        const int px = static_cast<int>(std::lround(tx.fontSize()));
+        const int wrap = static_cast<int>(tx.boxWidth());
+        const std::string key = "txt:" + tx.font() + "@" + std::to_string(px) + "/" + std::to_string(wrap) + "/" +
+                                std::to_string(static_cast<int>(tx.align())) + "/" + tx.text();
+        Tex* t = cached(key);
+        if (!t) {
+            SDL_Surface* surf = assets_.renderText(tx.font(), px, tx.text(), wrap, tx.align());
+            t = store(key, surf);
+            if (surf) SDL_FreeSurface(surf);
+        }
+        if (t->tex) {
+            float offX = 0;
+            if (tx.align() == Align::Center) offX = (o.width() - static_cast<float>(t->w)) / 2.f;
+            else if (tx.align() == Align::Right) offX = o.width() - static_cast<float>(t->w);
+            drawTextured(t->tex, t->w, t->h, nullptr, static_cast<float>(t->w), static_cast<float>(t->h), o, w, o.fill,
+                         a, offX, 0);
+        }
+        return;
+    }
+    }
+}
+
+void Renderer::drawTextured(SDL_Texture* t, int tw, int th, const int* src, float boxW, float boxH,
+                            const DisplayObject& o, const Xform& w, Color tint, float alpha, float offX, float offY) {
+    (void)tw;
+    (void)th;
+    const Point origin = o.boxOrigin();
+    const float lx = origin.x + offX, ly = origin.y + offY;
+    const float dw = boxW * std::fabs(w.sx), dh = boxH * std::fabs(w.sy);
+    if (dw < 0.05f || dh < 0.05f) return;
+    // Place the box so that the object's own origin sits at the world position, then rotate round it.
+    const float ox = lx * w.sx, oy = ly * w.sy;
+    SDL_FRect dst{w.tx + std::min(ox, ox + boxW * w.sx), w.ty + std::min(oy, oy + boxH * w.sy), dw, dh};
+    SDL_FPoint centre{w.tx - dst.x, w.ty - dst.y};
+    int flip = SDL_FLIP_NONE;
+    if (w.sx < 0) flip |= SDL_FLIP_HORIZONTAL;
+    if (w.sy < 0) flip |= SDL_FLIP_VERTICAL;
+    SDL_SetTextureColorMod(t, to8(tint.r), to8(tint.g), to8(tint.b));
+    SDL_SetTextureAlphaMod(t, to8(alpha * tint.a));
+    SDL_Rect srcRect;
+    if (src) srcRect = {src[0], src[1], src[2], src[3]};
+    SDL_RenderCopyExF(sdl_, t, src ? &srcRect : nullptr, &dst, w.rot, &centre, static_cast<SDL_RendererFlip>(flip));
+}
+
+void Renderer::drawShape(const DisplayObject& o, const Xform& w, float alpha) {
+    const bool isCircle = o.kind() == Kind::Circle;
+    const std::string& fillImage =
+        isCircle ? static_cast<const Circle&>(o).fillImage : static_cast<const Rect&>(o).fillImage;
+    const float radius = isCircle ? static_cast<const Circle&>(o).radius()
+                                  : static_cast<const Rect&>(o).cornerRadius;
+    const float sw = o.strokeWidth;
+    const bool plain = !isCircle && radius <= 0 && fillImage.empty() && std::fmod(std::fabs(w.rot), 360.f) == 0.f;
+
+    if (plain) {
+        const Point org = o.boxOrigin();
+        const float x0 = w.tx + org.x * w.sx, y0 = w.ty + org.y * w.sy;
+        const float x1 = x0 + o.width() * w.sx, y1 = y0 + o.height() * w.sy;
+        const SDL_FRect r{std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+        if (o.fill.a * alpha > 0.002f) {
+            SDL_SetRenderDrawColor(sdl_, to8(o.fill.r), to8(o.fill.g), to8(o.fill.b), to8(o.fill.a * alpha));
+            SDL_RenderFillRectF(sdl_, &r);
+        }
+        if (sw > 0 && o.stroke.a * alpha > 0.002f) {
+            const float s = sw * std::fabs(w.sx), h = s / 2;
+            SDL_SetRenderDrawColor(sdl_, to8(o.stroke.r), to8(o.stroke.g), to8(o.stroke.b), to8(o.stroke.a * alpha));
+            const SDL_FRect edges[4] = {{r.x - h, r.y - h, r.w + s, s},
+                                        {r.x - h, r.y + r.h - h, r.w + s, s},
+                                        {r.x - h, r.y + h, s, r.h - s},
+                                        {r.x + r.w - h, r.y + h, s, r.h - s}};
+            SDL_RenderFillRectsF(sdl_, edges, 4);
+        }
+        return;
+    }
+
+    // Masks are made at the size the shape covers on screen, so edges stay crisp.
+    const float scale = std::max(std::fabs(w.sx), std::fabs(w.sy));
+    const int pw = std::max(1, static_cast<int>(std::lround(o.width() * std::fabs(w.sx))));
+    const int ph = std::max(1, static_cast<int>(std::lround(o.height() * std::fabs(w.sy))));
+    const int pr = static_cast<int>(std::lround(isCircle ? std::min(pw, ph) / 2.f : radius * scale));
+    const int psw = static_cast<int>(std::lround(sw * scale));
+    const int pad = psw / 2 + 1;
+    const float padLocalX = pad / std::max(0.0001f, std::fabs(w.sx)), padLocalY = pad / std::max(0.0001f, std::fabs(w.sy));
+    const std::string dims = std::to_string(pw) + "x" + std::to_string(ph) + "r" + std::to_string(pr) + "s" +
+                             std::to_string(psw);
+
+    auto drawMaskTex = [&](Tex* t, Color c) {
+        if (!t || !t->tex) return;
+        drawTextured(t->tex, t->w, t->h, nullptr, o.width() + 2 * padLocalX, o.height() + 2 * padLocalY, o, w, c,
+                     alpha, -padLocalX, -padLocalY);
+    };
+
+    if (!fillImage.empty()) {
+        const std::string key = "fillimg:" + fillImage + ":" + dims;
+        Tex* t = cached(key);
+        if (!t) {
+            SDL_Surface* masked = nullptr;
+            if (SDL_Surface* pic = assets_.picture(fillImage)) {
+                masked = makeMask(pw, ph, static_cast<float>(pr), 0, pad, false);
+                SDL_Surface* scaled = newArgb(pw, ph);
+                if (masked && scaled) {
+                    SDL_SoftStretchLinear(pic, nullptr, scaled, nullptr);
+                    auto* m = static_cast<Uint32*>(masked->pixels);
+                    auto* sp = static_cast<Uint32*>(scaled->pixels);
+                    for (int y = 0; y < ph; ++y)
+                        for (int x = 0; x < pw; ++x) {
+                            Uint32& dst = m[(y + pad) * (masked->pitch / 4) + x + pad];
+                            const Uint32 src = sp[y * (scaled->pitch / 4) + x];
+                            const Uint32 aMask = dst >> 24, aPic = src >> 24;
+                            dst = ((aMask * aPic / 255) << 24) | (src & 0x00FFFFFFu);
+                        }
+                }
+                if (scaled) SDL_FreeSurface(scaled);
+            }
+            t = store(key, masked);
+            if (masked) SDL_FreeSurface(masked);
+        }
+        drawMaskTex(t, o.fill);
+    } else if (o.fill.a * alpha > 0.002f) {
+        const std::string key = "fill:" + dims;
+        Tex* t = cached(key);
+        if (!t) {
+            SDL_Surface* s = makeMask(pw, ph, static_cast<float>(pr), 0, pad, false);
+            t = store(key, s);
+            if (s) SDL_FreeSurface(s);
+        }
+        drawMaskTex(t, o.fill);
+    }
+    if (psw > 0 && o.stroke.a * alpha > 0.002f) {
+        const std::string key = "ring:" + dims;
+        Tex* t = cached(key);
+        if (!t) {
+            SDL_Surface* s = makeMask(pw, ph, static_cast<float>(pr), static_cast<float>(psw), pad, true);
+            t = store(key, s);
+            if (s) SDL_FreeSurface(s);
+        }
+        drawMaskTex(t, o.stroke);
+    }
+}
+
+} // namespace eng

@@ -1,0 +1,79 @@
+#pragma once
+// Timers, tweens and frame listeners. Each scene visit owns one Scheduler; leaving the
+// scene cancels it, so no callback reaches a destroyed screen.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/display.h"
+#include "engine/ease.h"
+
+namespace eng {
+
+class Clock;
+struct Task;
+
+// A move-only handle to a timer, tween or frame listener. Dropping it does not cancel.
+class Handle {
+public:
+    Handle() = default;
+    explicit Handle(std::weak_ptr<Task> t) : task_(std::move(t)) {}
+    void cancel();
+    void pause();
+    void resume();
+    // Still scheduled (not finished, not cancelled).
+    bool isActive() const;
+    bool isPaused() const;
+    explicit operator bool() const { return isActive(); }
+
+private:
+    std::weak_ptr<Task> task_;
+};
+
+// The properties a tween moves; unset ones stay as they are.
+struct TweenParams {
+    std::optional<float> x, y, alpha, xScale, yScale, rotation, width, height;
+    double time = 500;  // ms
+    double delay = 0;   // ms
+    Ease ease = Ease::Linear;
+    std::function<void()> onComplete;
+};
+
+class Scheduler {
+public:
+    explicit Scheduler(const Clock& clock) : clock_(clock) {}
+    ~Scheduler() { cancelAll(); }
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    // Runs fn once after ms (at the first step at or past that time).
+    Handle after(double ms, std::function<void()> fn);
+    // Runs fn every ms, `count` times (count <= 0: without end).
+    Handle every(double ms, std::function<void()> fn, int count = 0);
+    // Moves the target's properties to the given values. The target is held weakly: removing it
+    // from the tree ends the tween silently, without its completion.
+    Handle tween(const ObjPtr& target, TweenParams p);
+    // Moves the target from the given values to its current ones.
+    Handle tweenFrom(const ObjPtr& target, TweenParams p);
+    // Called at every step with the clock's time in ms.
+    Handle onFrame(std::function<void(double)> fn);
+
+    // Cancels every tween on the target.
+    void cancelTweensOf(const DisplayObject* target);
+    void cancelAll();
+    void pauseAll();
+    void resumeAll();
+    // Runs what is due at the clock's current time. Work added while stepping starts next step.
+    void step();
+    size_t liveCount() const;
+
+private:
+    Handle add(std::shared_ptr<Task> t);
+    const Clock& clock_;
+    std::vector<std::shared_ptr<Task>> tasks_;
+    bool stepping_ = false;
+    std::vector<std::shared_ptr<Task>> incoming_;
+};
+
+} // namespace eng

@@ -1,0 +1,82 @@
+#pragma once
+// The seeded generator and the seeded word draw: the repeatable sequences of
+// Daily Play, One Way Road, the two-player match and the seeded runs. Every
+// device must produce the same numbers from the same seed, so the arithmetic
+// here is fixed bit for bit.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qround {
+
+// 16-bit linear congruential generator. Seeding sets x = seed mod 2^31; each
+// draw sets x = (1664525 x + 1013904223) mod 65536 and returns lo + x mod (hi - lo + 1).
+class SeededGenerator {
+public:
+    explicit SeededGenerator(std::int64_t seed = 0) { setSeed(seed); }
+
+    void setSeed(std::int64_t seed);
+    // One draw in [lo, hi]. An empty range (hi < lo) still advances and gives lo.
+    int random(int lo, int hi);
+    std::uint32_t state() const { return x_; }
+
+private:
+    std::uint32_t x_ = 0;
+};
+
+// The Daily Play seed: the day key ("YYYYDDMM") read as a decimal number;
+// 0 when the key is not all digits.
+std::int64_t seedFromDayKey(std::string_view dayKey);
+
+// Blank layouts: the 0-based letter positions blanked for `blanks` (2 or 3)
+// and `layout` (1-4). Out-of-range values give no positions.
+std::vector<std::size_t> blankPositions(int blanks, int layout);
+
+// A target with its blanks (`spliceWord`): the pattern with "_" in the blanked
+// positions and the blanked letters in position order.
+struct SplicedWord {
+    std::string pattern;
+    std::vector<std::size_t> locationTable;  // 0-based positions
+    std::string removedLetters;
+};
+SplicedWord spliceWord(std::string_view word, int blanks, int layout);
+
+// The filler spread test: no letter exactly 3 or 4 times, fewer than three
+// letters exactly twice, and at least 8 - blanks distinct letters.
+bool fillerSetPasses(std::string_view fillers, int blanks);
+
+// Draws the 10 - blanks filler letters (lower case), each random(1, 26) read as
+// a to z, drawing the whole set again until it passes the spread test.
+// `random(lo, hi)` is the generator in use. Gives up after `maxSets` sets and
+// keeps the last one, so a broken generator cannot hang a screen; the seeded
+// generator always passes long before that.
+inline constexpr int maxFillerSets = 10000;
+std::string drawFillers(int blanks, const std::function<int(int, int)>& random);
+std::string drawFillers(int blanks, SeededGenerator& gen);
+
+// The pre-draw (`choose25`, `chooseWords(n)`): for each position, three draws
+// in this order: the word (a 1-based index into what is left of `pool`,
+// which loses the entry), the blank count random(2, 3), the layout random(1, 4).
+// Stops early, with fewer positions, when the pool runs out.
+struct SeededDraw {
+    std::vector<std::string> list25;
+    std::vector<int> dReps;  // blanks per position
+    std::vector<int> nReps;  // layout per position
+};
+SeededDraw chooseWords(SeededGenerator& gen, std::vector<std::string>& pool, std::size_t count);
+inline SeededDraw choose25(SeededGenerator& gen, std::vector<std::string>& pool) {
+    return chooseWords(gen, pool, 25);
+}
+
+// `circulateCheck()`: the next position to show after position `shown`
+// (0-based): the first incomplete one after it, wrapping round, `shown`
+// itself last. None when every position is complete.
+std::optional<std::size_t> circulateCheck(const std::vector<bool>& complete, std::size_t shown);
+
+} // namespace qround

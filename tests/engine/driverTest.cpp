@@ -1,0 +1,86 @@
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+#include "engine/driver.h"
+#include "fixture.h"
+
+using namespace eng;
+using enginetest::EngineFixture;
+using enginetest::LambdaScene;
+
+namespace {
+struct DriverFixture : EngineFixture {
+    Driver driver{*engine};
+    int playTaps = 0;
+    void SetUp() override {
+        auto* menu = addScene("menu");
+        auto* game = addScene("game");
+        menu->onBuild = [this](LambdaScene&, Group& v) {
+            auto bg = newRect(v, 100, 150, 200, 300);
+            bg->fill = {0.9f, 0.95f, 0.9f, 1};
+            auto play = newText(v, {.text = "Play", .size = 30, .x = 100, .y = 150});
+            play->name = "playButton";
+            play->onTap([this](const TapEvent&) {
+                ++playTaps;
+                engine->scenes().gotoScene("game", "fade");
+                return true;
+            });
+            newText(v, {.text = "Hidden", .x = 100, .y = 50})->alpha = 0;
+        };
+        game->onBuild = [](LambdaScene&, Group& v) { newText(v, {.text = "Score: 0", .x = 100, .y = 40}); };
+    }
+    int script(const std::string& text, std::string* errOut = nullptr) {
+        std::istringstream in(text);
+        std::ostringstream out, err;
+        const int rc = driver.runScript(in, out, err);
+        if (errOut) *errOut = err.str();
+        return rc;
+    }
+};
+} // namespace
+
+TEST_F(DriverFixture, ScriptPlaysThroughAFadeAsAPersonWould) {
+    EXPECT_EQ(script("goto menu\nwait 100\n# a comment\n\nexpect Play\nexpect-not Hidden\ntap Play\n"
+                     "tap Play\nwait 500\nexpect-scene game\nexpect Score: 0\n"),
+              0);
+    EXPECT_EQ(playTaps, 1); // the second tap fell inside the fade and was swallowed
+}
+
+TEST_F(DriverFixture, FailingCommandStopsTheRunNamingItsLine) {
+    std::string err;
+    EXPECT_EQ(script("goto menu\nwait 100\ntap Nowhere\nquit\n", &err), 1);
+    EXPECT_NE(err.find("line 3"), std::string::npos) << err;
+    EXPECT_EQ(script("frobnicate\n", &err), 1);
+    EXPECT_EQ(script("wait soon\n", &err), 1);
+    EXPECT_EQ(script("goto nowhere\n", &err), 1);
+    EXPECT_EQ(script("goto menu\nwait 100\ntap Hidden\n", &err), 1); // transparent texts cannot be found
+}
+
+TEST_F(DriverFixture, TapsByNameAndPointGoThroughTheHitTest) {
+    ASSERT_EQ(script("goto menu\nwait 100\ntap name:playButton\nwait 500\n"), 0);
+    EXPECT_EQ(playTaps, 1);
+    ASSERT_EQ(script("goto menu\nwait 500\ntap 100 150\n"), 0);
+    EXPECT_EQ(playTaps, 2);
+}
+
+TEST_F(DriverFixture, DumpListsTheShownTreeAsJson) {
+    ASSERT_EQ(script("goto menu\nwait 100\n"), 0);
+    const auto j = nlohmann::json::parse(driver.dump());
+    EXPECT_EQ(j["scene"], "menu");
+    const std::string flat = j.dump();
+    EXPECT_NE(flat.find("\"text\":\"Play\""), std::string::npos);
+    EXPECT_NE(flat.find("\"name\":\"playButton\""), std::string::npos);
+    EXPECT_EQ(flat.find("Hidden"), std::string::npos);
+}
+
+TEST_F(DriverFixture, ExtraCommandsCanBeAdded) {
+    driver.addCommand("hello", [](const std::string& args, std::ostream& out) {
+        out << "hi " << args;
+        return args.empty() ? std::string("needs a name") : std::string();
+    });
+    std::ostringstream out;
+    EXPECT_EQ(driver.run("hello you", out), "");
+    EXPECT_EQ(out.str(), "hi you");
+    EXPECT_EQ(driver.run("hello", out), "needs a name");
+}

@@ -1,0 +1,95 @@
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "fixture.h"
+
+using namespace eng;
+
+namespace {
+
+// Per-channel mean absolute difference between two pictures of one size, 0-255.
+double meanDifference(SDL_Surface* a, SDL_Surface* b) {
+    SDL_Surface* ca = SDL_ConvertSurfaceFormat(a, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* cb = SDL_ConvertSurfaceFormat(b, SDL_PIXELFORMAT_ARGB8888, 0);
+    double sum = 0;
+    for (int y = 0; y < ca->h; ++y)
+        for (int x = 0; x < ca->w; ++x) {
+            const Uint32 pa = static_cast<Uint32*>(ca->pixels)[y * ca->pitch / 4 + x];
+            const Uint32 pb = static_cast<Uint32*>(cb->pixels)[y * cb->pitch / 4 + x];
+            for (int s = 0; s < 24; s += 8) sum += std::abs(static_cast<int>((pa >> s) & 255) - static_cast<int>((pb >> s) & 255));
+        }
+    const double n = 3.0 * ca->w * ca->h;
+    SDL_FreeSurface(ca);
+    SDL_FreeSurface(cb);
+    return sum / n;
+}
+
+Uint32 pixelAt(SDL_Surface* s, int x, int y) {
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    const Uint32 p = static_cast<Uint32*>(c->pixels)[y * c->pitch / 4 + x] & 0xFFFFFF;
+    SDL_FreeSurface(c);
+    return p;
+}
+
+void buildShapes(Group& stage) {
+    auto bg = newRect(stage, 48, 32, 96, 64);
+    bg->fill = rgb255(239, 250, 240);
+    auto card = newRoundedRect(stage, 30, 32, 44, 40, 10);
+    card->fill = rgb255(149, 41, 56);
+    card->strokeWidth = 2;
+    card->stroke = rgb255(29, 30, 26);
+    auto dot = newCircle(stage, 72, 24, 12);
+    dot->fill = rgb255(205, 55, 100);
+    dot->alpha = 0.5f;
+    auto bar = newRect(stage, 72, 50, 30, 6);
+    bar->fill = {0, 0, 0, 1};
+    bar->rotation = 30;
+}
+
+} // namespace
+
+TEST(Render, ShapesMatchTheGoldenPicture) {
+    auto opts = enginetest::smallScreen(96, 64);
+    Engine engine(opts);
+    buildShapes(engine.stage());
+    const auto out = std::filesystem::temp_directory_path() / "quillora-shapes.png";
+    ASSERT_TRUE(engine.screenshot(out));
+    const std::filesystem::path golden = std::filesystem::path(QUILLORA_GOLDEN_DIR) / "shapes.png";
+    if (std::getenv("QUILLORA_UPDATE_GOLDEN")) std::filesystem::copy_file(out, golden, std::filesystem::copy_options::overwrite_existing);
+    SDL_Surface* got = IMG_Load(out.string().c_str());
+    SDL_Surface* want = IMG_Load(golden.string().c_str());
+    ASSERT_NE(got, nullptr);
+    ASSERT_NE(want, nullptr) << "missing " << golden;
+    ASSERT_EQ(got->w, want->w);
+    ASSERT_EQ(got->h, want->h);
+    EXPECT_LT(meanDifference(got, want), 2.0);
+    // Spot checks that do not lean on the golden file.
+    EXPECT_EQ(pixelAt(got, 2, 2), 0xEFFAF0u);   // background
+    EXPECT_EQ(pixelAt(got, 30, 32), 0x952938u); // card centre
+    SDL_FreeSurface(got);
+    SDL_FreeSurface(want);
+}
+
+TEST(Render, PictureIsTintedByItsFill) {
+    // A white picture drawn with a fill colour takes that colour.
+    const auto dir = std::filesystem::temp_directory_path() / "quillora-tint";
+    std::filesystem::create_directories(dir);
+    SDL_Surface* white = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(white, nullptr, 0xFFFFFFFF);
+    ASSERT_EQ(IMG_SavePNG(white, (dir / "white.png").string().c_str()), 0);
+    SDL_FreeSurface(white);
+    auto opts = enginetest::smallScreen(16, 16);
+    opts.resources = dir;
+    Engine engine(opts);
+    auto img = newImage(engine.stage(), "white.png", 8, 8);
+    EXPECT_FLOAT_EQ(img->width(), 8); // natural size
+    img->fill = rgb255(149, 41, 56);
+    ASSERT_TRUE(engine.screenshot(dir / "out.png"));
+    SDL_Surface* got = IMG_Load((dir / "out.png").string().c_str());
+    EXPECT_EQ(pixelAt(got, 8, 8), 0x952938u);
+    EXPECT_EQ(pixelAt(got, 1, 1), 0u); // outside the picture
+    SDL_FreeSurface(got);
+}

@@ -1,0 +1,119 @@
+#include "fixture.h"
+
+using namespace eng;
+
+namespace {
+struct Sched : ::testing::Test {
+    Clock clock{0, 0};
+    Scheduler sched{clock};
+    // Whole frames, then what is left, as the engine advances.
+    void run(double ms) {
+        for (; ms >= Clock::kFrameMs - 1e-9; ms -= Clock::kFrameMs) step(Clock::kFrameMs);
+        if (ms > 1e-9) step(ms);
+    }
+    void step(double ms) {
+        clock.advance(ms);
+        sched.step();
+    }
+};
+} // namespace
+
+TEST_F(Sched, TimersFireAtTheFirstFrameAtOrPastTheirTime) {
+    int once = 0, thrice = 0, forever = 0;
+    sched.after(1000, [&] { ++once; });
+    sched.every(100, [&] { ++thrice; }, 3);
+    sched.every(250, [&] { ++forever; });
+    run(990);
+    EXPECT_EQ(once, 0);
+    run(20);
+    EXPECT_EQ(once, 1);
+    EXPECT_EQ(thrice, 3);
+    EXPECT_EQ(forever, 4);
+    run(2000);
+    EXPECT_EQ(once, 1);
+    EXPECT_EQ(forever, 12);
+}
+
+TEST_F(Sched, CancelPauseAndResume) {
+    int n = 0;
+    Handle h = sched.every(100, [&] { ++n; });
+    run(350);
+    EXPECT_EQ(n, 3);
+    h.pause();
+    run(1000);
+    EXPECT_EQ(n, 3);
+    h.resume();
+    run(110); // the next tick keeps its remaining 50 ms
+    EXPECT_EQ(n, 4);
+    h.cancel();
+    run(1000);
+    EXPECT_EQ(n, 4);
+    EXPECT_FALSE(h.isActive());
+}
+
+TEST_F(Sched, ACallbackMayCancelItselfOrOthersAndAddWork) {
+    int a = 0, b = 0, added = 0;
+    Handle hb;
+    Handle ha = sched.every(100, [&] {
+        ++a;
+        hb.cancel();
+        sched.after(0, [&] { ++added; });
+    });
+    hb = sched.every(100, [&] { ++b; });
+    run(100);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 0); // cancelled by an earlier callback of the same frame
+    EXPECT_EQ(added, 0); // new work starts next frame
+    run(17);
+    EXPECT_EQ(added, 1);
+    ha.cancel();
+}
+
+TEST_F(Sched, TweenReachesItsTargetAndCompletes) {
+    auto root = std::make_shared<Group>(nullptr);
+    auto r = newRect(*root, 0, 0, 10, 10);
+    bool done = false;
+    sched.tween(r, {.x = 100.f, .alpha = 0.f, .width = 50.f, .time = 500, .delay = 100, .ease = Ease::InOutQuad,
+                    .onComplete = [&] { done = true; }});
+    run(100);
+    EXPECT_NEAR(r->x, 0, 1e-3);
+    run(250);
+    EXPECT_NEAR(r->x, 50, 2.5);
+    EXPECT_FALSE(done);
+    run(300);
+    EXPECT_FLOAT_EQ(r->x, 100);
+    EXPECT_FLOAT_EQ(r->alpha, 0);
+    EXPECT_FLOAT_EQ(r->width(), 50);
+    EXPECT_TRUE(done);
+}
+
+TEST_F(Sched, TweenOnARemovedTargetEndsSilently) {
+    auto root = std::make_shared<Group>(nullptr);
+    auto r = newRect(*root, 0, 0, 10, 10);
+    bool done = false;
+    Handle h = sched.tween(r, {.x = 100.f, .time = 500, .onComplete = [&] { done = true; }});
+    run(100);
+    const float stopped = r->x;
+    r->removeSelf(); // the game may still hold the object
+    run(1000);
+    EXPECT_FLOAT_EQ(r->x, stopped);
+    EXPECT_FALSE(done);
+    EXPECT_FALSE(h.isActive());
+    // and a target that is gone altogether
+    auto gone = newRect(*root, 0, 0, 10, 10);
+    sched.tween(gone, {.x = 5.f, .time = 100, .onComplete = [&] { done = true; }});
+    gone->removeSelf();
+    gone.reset();
+    run(200);
+    EXPECT_FALSE(done);
+}
+
+TEST_F(Sched, TweenFromStartsAtTheGivenValues) {
+    auto root = std::make_shared<Group>(nullptr);
+    auto r = newRect(*root, 40, 0, 10, 10);
+    sched.tweenFrom(r, {.x = 0.f, .time = 100});
+    run(17);
+    EXPECT_LT(r->x, 20);
+    run(200);
+    EXPECT_FLOAT_EQ(r->x, 40);
+}
