@@ -1,0 +1,87 @@
+#pragma once
+// The key-value store of the persisted records: values under string keys in
+// one SQLite file.
+//
+// - Reading a key gives the value last saved under it, or nil.
+// - One live value per key for the life of the store: every reader of a table
+//   gets the same object, so a change through any holder is seen by all of
+//   them, and saving writes the object's current contents. Saving another
+//   object under the key makes it the live one.
+// - A save of one or more keys is one transaction, in WAL mode with
+//   synchronous=FULL, so a crash or kill at any moment loses at most the save
+//   under way, never an earlier one, and never half a save.
+// - Everything is loaded at open; reads never touch the disk.
+// - A damaged database (not a database, truncated, failing its check) is
+//   renamed aside ("<file>.damaged-<n>") and a fresh one started; a stored
+//   value that is not valid JSON reads as nil and is moved to the file's
+//   "damaged" table. Both are reported on stderr.
+// - If the file cannot be opened at all the store still works in memory for
+//   the run; saves then report failure.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/value.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace plat {
+
+class KeyValueStore {
+public:
+    explicit KeyValueStore(std::filesystem::path file);
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    // The live value under `key`; nil when none was ever saved.
+    Value get(std::string_view key) const;
+    // The live table under `key`; null when absent or not a table.
+    TablePtr table(std::string_view key) const { return get(key).asTable(); }
+    bool has(std::string_view key) const { return !get(key).isNil(); }
+    std::vector<std::string> keys() const;
+
+    // Stores `value` under `key` (nil removes the key) and makes it the live
+    // value. False, with nothing changed in memory or on disk, when the value
+    // cannot be written (a table containing itself) or the write fails. In
+    // memory-only mode the live values still change and the save gives false.
+    bool save(std::string key, Value value);
+    // All or nothing, as one transaction.
+    bool save(std::vector<std::pair<std::string, Value>> items);
+    // Writes the current contents of the live values under these keys.
+    bool saveKeys(const std::vector<std::string>& keys);
+
+    // For a record found with the wrong type: keeps its stored text in the
+    // "damaged" table and says so on stderr. The caller then saves a default.
+    void setAside(std::string_view key, std::string_view why);
+
+    const std::filesystem::path& path() const { return path_; }
+    // True while the values are backed by the file.
+    bool isPersistent() const { return db_ != nullptr; }
+    // The name the damaged database of this open was moved to, if any.
+    const std::filesystem::path& damagedCopy() const { return damagedCopy_; }
+
+private:
+    enum class OpenResult { Ok, Damaged, Failed };
+    OpenResult openFile(std::string& error);
+    void closeFile();
+    void moveDamagedFile(const std::string& why);
+    bool exec(const char* sql);
+
+    std::filesystem::path path_;
+    std::filesystem::path damagedCopy_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* erase_ = nullptr;
+    std::map<std::string, Value, std::less<>> live_;
+};
+
+// "<file>.damaged-<n>" for the first n >= 1 not yet taken.
+std::filesystem::path freeDamagedName(const std::filesystem::path& file);
+
+} // namespace plat

@@ -1,0 +1,146 @@
+#include "records/records.h"
+
+#include <cmath>
+
+namespace rec {
+
+using plat::Table;
+using plat::TablePtr;
+using plat::Value;
+
+namespace {
+
+TablePtr repeated(std::size_t n, const Value& v) {
+    auto t = Table::make();
+    for (std::size_t i = 1; i <= n; ++i) t->set(i, v);
+    return t;
+}
+
+TablePtr goalSaveDefault() {
+    auto t = Table::make();
+    t->set(goals::dayKey, 0);  // a number, so it equals no day key
+    t->set(goals::daysAllMet, 0);
+    t->set(goals::todayAllMet, 0);
+    for (int s = 1; s <= 3; ++s) {
+        t->set(goals::kindEntry(s), "");
+        t->set(goals::targetEntry(s), 0);
+        t->set(goals::progressEntry(s), 0);
+    }
+    t->set(goals::levels, repeated(goals::kindCount, 0));
+    return t;
+}
+
+TablePtr operativeLettersDefault() {
+    return Table::list({"", "", Value(Table::make()), Value(Table::make())});
+}
+
+} // namespace
+
+int activeTheme(const Table& themes) {
+    double t = themes.num(theme::active, 0);
+    if (t < 0 || t > theme::count || t != std::floor(t)) return 0;
+    return static_cast<int>(t);
+}
+
+TablePtr Records::defaultTable(std::string_view key) {
+    if (key == keys::statTable) return repeated(stats::createdLength, 0);
+    if (key == keys::achTable) return repeated(ach::createdLength, ach::incomplete);
+    if (key == keys::themeTable) {
+        auto t = Table::list({100, 0});
+        for (int n = 1; n <= 9; ++n) t->set(theme::ownedEntry(n), false);
+        return t;
+    }
+    if (key == keys::avatarTable) {
+        auto t = Table::list({"default"});
+        for (int p = 1; p <= avatar::packCount; ++p) t->set(avatar::packEntry(p), false);
+        return t;
+    }
+    if (key == keys::settingsTable) return Table::list({false, true, true});
+    if (key == keys::goalSaveTable) return goalSaveDefault();
+    if (key == keys::operativeLetters) return operativeLettersDefault();
+    if (key == keys::myScreenShots) return Table::list({false, false});
+    return nullptr;
+}
+
+TablePtr Records::read(std::string_view key) {
+    Value stored = store_.get(key);
+    if (TablePtr t = stored.asTable()) return t;
+    TablePtr fresh = defaultTable(key);
+    if (!fresh) return nullptr;
+    if (!stored.isNil())
+        store_.setAside(key, std::string("stored as a ") + plat::kindName(stored.kind()) + ", not a table");
+    store_.save(std::string(key), Value(fresh));
+    return fresh;
+}
+
+TablePtr Records::achTable(std::size_t createLength) {
+    if (TablePtr t = store_.table(keys::achTable)) return t;
+    Value stored = store_.get(keys::achTable);
+    if (!stored.isNil())
+        store_.setAside(keys::achTable, std::string("stored as a ") + plat::kindName(stored.kind()) + ", not a table");
+    TablePtr fresh = repeated(createLength, ach::incomplete);
+    store_.save(keys::achTable, Value(fresh));
+    return fresh;
+}
+
+TablePtr Records::statTable(std::size_t fillTo) {
+    TablePtr t = read(keys::statTable);
+    for (std::size_t i = 1; i <= fillTo; ++i)
+        if (!t->get(i).isNumber()) t->set(i, 0);
+    store_.save(keys::statTable, Value(t));
+    return t;
+}
+
+bool Records::seedBestStreak() {
+    TablePtr t = read(keys::statTable);
+    if (t->get(stats::bestDailyStreak).isNumber()) return false;
+    t->set(stats::bestDailyStreak, statEntry(*t, stats::numdailyRet));
+    store_.save(keys::statTable, Value(t));
+    return true;
+}
+
+void Records::markAchievement(std::size_t slot) {
+    if (slot == 0) return;
+    TablePtr t = achTable();
+    setUnlockMe(*t, slot);
+    store_.save(keys::achTable, Value(t));
+}
+
+bool Records::save(std::string_view key) {
+    Value v = store_.get(key);
+    if (v.isNil()) return false;
+    return store_.save(std::string(key), v);
+}
+
+bool Records::save(std::string_view key, TablePtr table) {
+    if (!table) return false;
+    return store_.save(std::string(key), Value(std::move(table)));
+}
+
+std::string Records::rewardGot() const { return store_.get(keys::rewardGot).asString(""); }
+
+void Records::ensureRewardGot() {
+    Value v = store_.get(keys::rewardGot);
+    if (v.isString()) return;
+    if (!v.isNil())
+        store_.setAside(keys::rewardGot, std::string("stored as a ") + plat::kindName(v.kind()) + ", not a string");
+    store_.save(keys::rewardGot, Value(""));
+}
+
+bool Records::setRewardGot(const std::string& dayKey) { return store_.save(keys::rewardGot, Value(dayKey)); }
+
+bool Records::loggedIn() const { return store_.get(keys::loggedInVar).asBool(false); }
+
+bool Records::setLoggedIn(bool on) { return store_.save(keys::loggedInVar, Value(on)); }
+
+std::optional<std::string> Records::savedRandomSeed() const {
+    Value v = store_.get(keys::savedRandomSeed);
+    if (!v.isString()) return std::nullopt;
+    return v.asString();
+}
+
+bool Records::setSavedRandomSeed(const std::string& dayKey) {
+    return store_.save(keys::savedRandomSeed, Value(dayKey));
+}
+
+} // namespace rec

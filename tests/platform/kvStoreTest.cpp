@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "platform/kvStore.h"
+#include "scratchDir.h"
+
+using plat::KeyValueStore;
+using plat::Table;
+using plat::TablePtr;
+using plat::Value;
+
+namespace fs = std::filesystem;
+
+class KvStore : public ScratchDir {
+protected:
+    fs::path db() const { return dir / "records.db"; }
+
+    // Writes a raw row, the way an older or damaged build might have left it.
+    void writeRawRow(const std::string& key, const std::string& text) {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(db().c_str(), &h), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(h, "INSERT OR REPLACE INTO records (key, value) VALUES (?1, ?2)", -1, &st, nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, text.c_str(), -1, SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+    }
+};
+
+TEST_F(KvStore, AbsentKeyReadsNil) {
+    KeyValueStore store(db());
+    EXPECT_TRUE(store.isPersistent());
+    EXPECT_TRUE(store.get("statTable").isNil());
+    EXPECT_EQ(store.table("statTable"), nullptr);
+}
+
+TEST_F(KvStore, LiveTableIsSharedAndSavedContentsSurvive) {
+    {
+        KeyValueStore store(db());
+        ASSERT_TRUE(store.save("themeTable", Table::list({100, 0})));
+        TablePtr a = store.table("themeTable");
+        TablePtr b = store.table("themeTable");
+        ASSERT_EQ(a, b);
+
+        a->set(1, a->num(1) + 5);  // not saved yet, but every holder sees it
+        EXPECT_EQ(b->num(1), 105);
+        b->set(1, b->num(1) + 20);
+        ASSERT_TRUE(store.saveKeys({"themeTable"}));
+        EXPECT_EQ(a->num(1), 125);
+    }
+    KeyValueStore reopened(db());
+    EXPECT_EQ(reopened.table("themeTable")->num(1), 125);
+}
+
+TEST_F(KvStore, SavingAnotherObjectMakesItLive) {
+    {
+        KeyValueStore store(db());
+        auto first = Table::list({1});
+        auto second = Table::list({2});
+        store.save("avatarTable", first);
+        store.save("avatarTable", second);
+        EXPECT_EQ(store.table("avatarTable"), second);
+        first->set(1, 99);  // the old object no longer matters
+        store.saveKeys({"avatarTable"});
+    }
+    KeyValueStore reopened(db());
+    EXPECT_EQ(reopened.table("avatarTable")->num(1), 2);
+}
+
+TEST_F(KvStore, HolesAndSingleValuesSurviveReopen) {
+    {
+        KeyValueStore store(db());
+        auto stats = Table::make();
+        for (std::size_t i = 1; i <= 15; ++i) stats->set(i, 0);
+        stats->set(18, 1);
+        auto settings = Table::list({false, true, true});
+        ASSERT_TRUE(store.save({{"statTable", stats},
+                                {"settingsTable", settings},
+                                {"savedRandomSeed", "20240503"},
+                                {"rewardGot", ""},
+                                {"loggedInVar", false}}));
+    }
+    KeyValueStore store(db());
+    TablePtr stats = store.table("statTable");
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->length(), 18u);
+    EXPECT_FALSE(stats->has(16));
+    EXPECT_TRUE(stats->has(15));
+    EXPECT_EQ(stats->get(18), Value(1));
+    EXPECT_EQ(store.table("settingsTable")->get(1), Value(false));
+    EXPECT_EQ(store.get("savedRandomSeed"), Value("20240503"));
+    EXPECT_EQ(store.get("rewardGot"), Value(""));
+    EXPECT_EQ(store.get("loggedInVar"), Value(false));
+    EXPECT_FALSE(store.get("loggedInVar").isNil());
+}
+
+TEST_F(KvStore, SavingNilRemovesTheKey) {
+    {
+        KeyValueStore store(db());
+        store.save("savedRandomSeed", "20240503");
+        store.save("savedRandomSeed", Value());
+        EXPECT_FALSE(store.has("savedRandomSeed"));
+    }
+    KeyValueStore store(db());
+    EXPECT_FALSE(store.has("savedRandomSeed"));
+}
+
+TEST_F(KvStore, RefusedSaveChangesNothing) {
+    {
+        KeyValueStore store(db());
+        store.save({{"statTable", Table::list({1})}, {"achTable", Table::list({"incomplete"})}});
+    }
+    KeyValueStore store(db());
+    auto looped = Table::list({2});
+    looped->set(2, looped);
+    TablePtr before = store.table("statTable");
+    EXPECT_FALSE(store.save({{"statTable", Table::list({2})}, {"achTable", looped}}));
+    EXPECT_EQ(store.table("statTable"), before);  // memory untouched
+    looped->set(2, Value());
+
+    KeyValueStore reopened(db());
+    EXPECT_EQ(reopened.table("statTable")->num(1), 1);
+    EXPECT_EQ(reopened.table("achTable")->str(1), "incomplete");
+}
+
+// A kill in the middle of a stream of two-key saves leaves the last complete
+// save: both keys always agree.
+TEST_F(KvStore, KillDuringSavesLosesAtMostTheSaveUnderWay) {
+    int roundsWithData = 0;
+    for (int round = 0; round < 3; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            KeyValueStore store(db());
+            for (int n = 1;; ++n) {
+                auto big = Table::make();
+                for (std::size_t i = 1; i <= 200; ++i) big->set(i, n);
+                store.save({{"a", big}, {"b", n}});
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+
+        KeyValueStore store(db());
+        EXPECT_TRUE(store.damagedCopy().empty());
+        TablePtr a = store.table("a");
+        if (!a) continue;  // killed before its first commit
+        ++roundsWithData;
+        double n = store.get("b").asNumber(-1);
+        EXPECT_GT(n, 0);
+        EXPECT_EQ(a->num(1), n);
+        EXPECT_EQ(a->num(200), n);
+    }
+    EXPECT_GT(roundsWithData, 0);
+}
+
+TEST_F(KvStore, DamagedDatabaseIsKeptAsideAndStartsEmpty) {
+    struct Case {
+        const char* what;
+        void (*damage)(const fs::path&);
+    };
+    const Case cases[] = {
+        {"garbage", [](const fs::path& f) {
+             std::ofstream(f, std::ios::binary | std::ios::trunc) << std::string(8192, 'x');
+         }},
+        {"truncated", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }},
+        {"header only", [](const fs::path& f) { fs::resize_file(f, 100); }},
+        {"pages overwritten", [](const fs::path& f) {
+             std::fstream io(f, std::ios::binary | std::ios::in | std::ios::out);
+             io.seekp(4096);
+             io << std::string(4096, '\x5a');
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        {
+            KeyValueStore store(db());
+            auto big = Table::make();
+            for (std::size_t i = 1; i <= 2000; ++i) big->set(i, "incomplete");
+            ASSERT_TRUE(store.save({{"statTable", Table::list({7})}, {"achTable", big}}));
+        }
+        auto originalSize = fs::file_size(db());
+        ASSERT_GT(originalSize, 8192u);
+        c.damage(db());
+        auto damagedSize = fs::file_size(db());
+
+        KeyValueStore store(db());
+        EXPECT_TRUE(store.isPersistent());
+        EXPECT_EQ(store.damagedCopy(), dir / "records.db.damaged-1");
+        EXPECT_TRUE(fs::exists(dir / "records.db.damaged-1"));
+        EXPECT_EQ(fs::file_size(dir / "records.db.damaged-1"), damagedSize);
+        EXPECT_FALSE(store.has("statTable"));
+        EXPECT_TRUE(store.save("statTable", Table::list({1})));
+    }
+    KeyValueStore again(db());  // the fresh file is healthy
+    EXPECT_TRUE(again.damagedCopy().empty());
+    EXPECT_EQ(again.table("statTable")->num(1), 1);
+}
+
+TEST_F(KvStore, SecondDamageGetsTheNextName) {
+    for (int n = 1; n <= 2; ++n) {
+        std::ofstream(db(), std::ios::binary | std::ios::trunc) << "not a database at all, not at all";
+        KeyValueStore store(db());
+        EXPECT_EQ(store.damagedCopy(), dir / ("records.db.damaged-" + std::to_string(n)));
+    }
+}
+
+TEST_F(KvStore, UnreadableStoredValueReadsNilAndIsKept) {
+    { KeyValueStore store(db()); store.save("statTable", Table::list({3})); }
+    writeRawRow("achTable", "[\"incompl");
+    {
+        KeyValueStore store(db());
+        EXPECT_TRUE(store.damagedCopy().empty());
+        EXPECT_FALSE(store.has("achTable"));
+        EXPECT_EQ(store.table("statTable")->num(1), 3);
+    }
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db().c_str(), &h), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT key, value FROM damaged", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "achTable");
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), "[\"incompl");
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);  // moved once, not at every open
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+}
+
+TEST_F(KvStore, KeysWithQuotesAreJustKeys) {
+    const std::string odd = "x'); DROP TABLE records; --";
+    {
+        KeyValueStore store(db());
+        ASSERT_TRUE(store.save(odd, 1));
+        ASSERT_TRUE(store.save("statTable", Table::list({4})));
+    }
+    KeyValueStore store(db());
+    EXPECT_EQ(store.get(odd), Value(1));
+    EXPECT_EQ(store.table("statTable")->num(1), 4);
+}
+
+TEST_F(KvStore, UnopenableFileWorksInMemoryAndSaysSo) {
+    fs::create_directories(db());  // a folder where the file should be
+    KeyValueStore store(db());
+    EXPECT_FALSE(store.isPersistent());
+    EXPECT_FALSE(store.save("statTable", Table::list({1})));
+    EXPECT_EQ(store.table("statTable")->num(1), 1);  // the run goes on
+}
