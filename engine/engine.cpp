@@ -78,13 +78,12 @@ void Engine::stepFrame(double dtMs) {
 }
 
 void Engine::advance(double ms) {
-    // Whole frames; a remainder shorter than a frame still moves the clock at the end.
-    double left = ms;
-    while (left >= Clock::kFrameMs - 1e-9) {
+    // Whole frames only, as a device runs them; a remainder waits for the next call.
+    if (ms > 0) pendingMs_ += ms;
+    while (pendingMs_ >= Clock::kFrameMs - 1e-6) {
         stepFrame(Clock::kFrameMs);
-        left -= Clock::kFrameMs;
+        pendingMs_ -= Clock::kFrameMs;
     }
-    if (left > 1e-9) stepFrame(left);
 }
 
 int Engine::addKeyListener(KeyListener l) {

@@ -60,7 +60,7 @@ public:
     Scheduler& appSched() { return *appSched_; }
 
     // Advances the clock by ms in whole frames of 1000/60 ms, running timers, tweens and frame
-    // listeners at each frame, drawing nothing.
+    // listeners at each frame, drawing nothing. Time short of a frame is carried to the next call.
     void advance(double ms);
     // One frame of dtMs: the clock moves, then everything due runs.
     void stepFrame(double dtMs);
@@ -122,6 +122,7 @@ private:
     std::vector<Listener> listeners_;
     int nextListenerId_ = 1;
     bool quit_ = false;
+    double pendingMs_ = 0; // time asked for but short of a whole frame
     friend class SceneManager;
     Group& curtainLayer() { return *curtainLayer_; }
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/clock.h"
+#include "engine/engine.h"
 
 using eng::Clock;
 
@@ -44,4 +45,17 @@ TEST(Clock, LocalAndUtcDatesDifferAcrossMidnight) {
 TEST(Clock, CivilRoundTripsOverCenturies) {
     for (int64_t s = -5'000'000'000LL; s < 9'000'000'000LL; s += 86'400LL * 97 + 3601)
         EXPECT_EQ(eng::epochSecondsFromCivil(eng::civilFromEpochSeconds(s)), s);
+}
+
+TEST(Clock, EngineAdvancesInWholeFrames) {
+    eng::EngineOptions o;
+    o.device.width = 32;
+    o.device.height = 32;
+    eng::Engine e(o);
+    e.advance(10); // short of a frame: nothing moves yet
+    EXPECT_DOUBLE_EQ(e.clock().nowMs(), 0);
+    e.advance(10);
+    EXPECT_NEAR(e.clock().nowMs(), 1000.0 / 60, 1e-9);
+    e.advance(1000);
+    EXPECT_NEAR(e.clock().nowMs(), 61 * 1000.0 / 60, 1e-6); // 1020 ms asked: 61 frames
 }

@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "engine/scrollView.h"
 #include "fixture.h"
 
 using namespace eng;
@@ -141,4 +142,42 @@ TEST_F(EngineFixture, TextIsMeasuredAndWraps) {
     EXPECT_GT(boxed->height(), one->height() * 1.5f); // wrapped onto several lines
     one->setText("Hello, world");
     EXPECT_GT(one->width(), 40);
+}
+
+TEST_F(EngineFixture, ScrollViewDragsWithinItsContentAndSpringsBack) {
+    Scheduler sched(engine->clock());
+    auto view = newScrollView(engine->stage(), sched, {.left = 0, .top = 50, .width = 200, .height = 100, .bottomPadding = 20});
+    for (int i = 0; i < 10; ++i) newRect(view->content(), 100, 15 + i * 30.f, 180, 30); // 300 tall
+    EXPECT_FLOAT_EQ(view->maxScroll(), 300 + 20 - 100);
+    int rowTaps = 0;
+    view->content().children()[0]->onTap([&](const TapEvent&) { return ++rowTaps > 0; });
+    engine->tap(100, 65); // the first row, through the scroll view
+    EXPECT_EQ(rowTaps, 1);
+    engine->touch(Phase::Began, 100, 140);
+    engine->touch(Phase::Moved, 100, 40);
+    engine->touch(Phase::Ended, 100, 40);
+    EXPECT_FLOAT_EQ(view->scrollY(), 100);
+    engine->touch(Phase::Began, 100, 140);
+    engine->touch(Phase::Moved, 100, -400); // far past the end: it resists, then springs back
+    engine->touch(Phase::Ended, 100, -400);
+    EXPECT_GT(view->scrollY(), view->maxScroll());
+    for (int i = 0; i < 30; ++i) {
+        engine->clock().advance(Clock::kFrameMs);
+        sched.step();
+    }
+    EXPECT_FLOAT_EQ(view->scrollY(), view->maxScroll());
+    engine->tap(100, 200); // below the viewport: clipped away
+    EXPECT_EQ(rowTaps, 1);
+}
+
+TEST_F(EngineFixture, SpriteLoopsForwardAndForthAndBack) {
+    auto fwd = newSprite(engine->stage(), "sheet.png", 10, 4, 400, SheetLoop::Forward);
+    auto bounce = newSprite(engine->stage(), "sheet.png", 10, 4, 600, SheetLoop::Bounce);
+    std::vector<int> f, b;
+    for (double t = 0; t < 600; t += 100) {
+        f.push_back(fwd->frameAt(t));
+        b.push_back(bounce->frameAt(t));
+    }
+    EXPECT_EQ(f, (std::vector<int>{0, 1, 2, 3, 0, 1}));
+    EXPECT_EQ(b, (std::vector<int>{0, 1, 2, 3, 2, 1}));
 }
