@@ -54,6 +54,9 @@ inline constexpr std::size_t hellCompl = 19;
 inline constexpr std::size_t enigmaCompl = 20;
 inline constexpr std::size_t comboCompl = 21;
 inline constexpr std::size_t bestDailyStreak = 22;      // no label; never decreases
+// Complete first-of-day Daily Plays summed into dailyTot: the divisor of the daily average,
+// so replays and abandoned plays do not drag the average down.
+inline constexpr std::size_t dailySummedPlays = 23;
 
 inline constexpr std::size_t createdLength = 9;    // a new record: nine zeros
 inline constexpr std::size_t menuFillLength = 15;  // what every reader but the statistics screen fills up to

@@ -1,0 +1,201 @@
+// The game's executable: a window, or headless under the scripted driver.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "engine/driver.h"
+#include "engine/engine.h"
+#include "main.h"
+#include "platform/fonts.h"
+#include "platform/services.h"
+
+namespace {
+
+const char* kUsage = R"(usage: quillora [options]
+  --headless               no window: offscreen drawing, a virtual clock the script advances
+  --script FILE            run driver commands from FILE ("-" reads standard input as it arrives)
+  --device NAME            device preset (see --list-devices); default android-540x960
+  --size WxH               override the preset's screen size
+  --store google|apple|amazon   override the preset's target store
+  --list-devices           list the device presets and exit
+  --data-dir DIR           where the records live (default: the user's data folder)
+  --res DIR                the resource folder (default: res beside the executable)
+  --now YYYY-MM-DDTHH:MM:SS    start the clock at this local time
+  --tz-offset MINUTES      local time zone, minutes east of UTC
+  --seed N                 fix the general random generator
+  --mute                   no sound (calls are still logged)
+)";
+
+std::filesystem::path exeDir() {
+    char* base = SDL_GetBasePath();
+    std::filesystem::path p = base ? base : ".";
+    SDL_free(base);
+    return p;
+}
+
+std::filesystem::path defaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "quillora";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local/share/quillora";
+    return "quillora-data";
+}
+
+bool parseInt(const std::string& s, long long& out) {
+    try {
+        size_t used = 0;
+        out = std::stoll(s, &used);
+        return used == s.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    eng::EngineOptions eo;
+    eo.headless = false;
+    std::optional<std::string> script, now, store;
+    std::optional<long long> tz, seed;
+    std::filesystem::path dataDir = defaultDataDir(), res;
+    bool mute = false;
+    std::optional<std::pair<int, int>> size;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](const char* what) -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s needs %s\n", a.c_str(), what);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--headless") eo.headless = true;
+        else if (a == "--script") script = value("a file");
+        else if (a == "--device") {
+            const std::string name = value("a preset name");
+            const eng::Device* d = eng::findDevice(name);
+            if (!d) {
+                std::fprintf(stderr, "unknown device \"%s\" (see --list-devices)\n", name.c_str());
+                return 2;
+            }
+            eo.device = *d;
+        } else if (a == "--size") {
+            int w = 0, h = 0;
+            const std::string v = value("WxH");
+            if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192) {
+                std::fprintf(stderr, "--size wants WxH, e.g. 1080x1920\n");
+                return 2;
+            }
+            size = {w, h};
+        } else if (a == "--store") {
+            store = value("google, apple or amazon");
+            if (*store != "google" && *store != "apple" && *store != "amazon") {
+                std::fprintf(stderr, "--store wants google, apple or amazon\n");
+                return 2;
+            }
+        } else if (a == "--list-devices") {
+            for (const auto& d : eng::devicePresets())
+                std::printf("%-20s %4d x %-4d  %-10s %-16s %s\n", d.name.c_str(), d.width, d.height,
+                            d.platformName.c_str(), d.model.c_str(), d.targetStore.c_str());
+            return 0;
+        } else if (a == "--data-dir") dataDir = value("a folder");
+        else if (a == "--res") res = value("a folder");
+        else if (a == "--now") now = value("YYYY-MM-DDTHH:MM:SS");
+        else if (a == "--tz-offset") {
+            long long v = 0;
+            if (!parseInt(value("minutes"), v) || v < -14 * 60 || v > 14 * 60) {
+                std::fprintf(stderr, "--tz-offset wants minutes east of UTC (-840 to 840)\n");
+                return 2;
+            }
+            tz = v;
+        } else if (a == "--seed") {
+            long long v = 0;
+            if (!parseInt(value("a number"), v) || v < 0) {
+                std::fprintf(stderr, "--seed wants a whole number\n");
+                return 2;
+            }
+            seed = v;
+        } else if (a == "--mute") mute = true;
+        else if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else {
+            std::fprintf(stderr, "unknown option %s\n%s", a.c_str(), kUsage);
+            return 2;
+        }
+    }
+    if (script && !eo.headless) {
+        std::fprintf(stderr, "--script runs headless; add --headless\n");
+        return 2;
+    }
+    if (size) {
+        eo.device.width = size->first;
+        eo.device.height = size->second;
+    }
+    if (store) eo.device.targetStore = *store;
+
+    const int offset = tz ? static_cast<int>(*tz) : eng::Clock::systemTzOffsetMinutes();
+    eo.clock = eng::Clock::fromSystem();
+    eo.clock.setTzOffset(offset);
+    if (now) {
+        int64_t ms = 0;
+        if (!eng::Clock::parseLocal(*now, offset, ms)) {
+            std::fprintf(stderr, "--now wants YYYY-MM-DDTHH:MM:SS\n");
+            return 2;
+        }
+        eo.clock.setStart(ms);
+    }
+    if (res.empty()) {
+        if (const char* env = std::getenv("QUILLORA_RES"); env && *env) res = env;
+        else res = exeDir() / "res";
+    }
+    if (!std::filesystem::exists(res / "fiveWordList.txt"))
+        std::fprintf(stderr, "warning: no game resources in %s (set --res)\n", res.string().c_str());
+    eo.resources = res;
+    eo.fontResolver = [](const std::string& name) { return plat::resolveFont(name); };
+
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec) {
+        std::fprintf(stderr, "cannot use the data folder %s: %s\n", dataDir.string().c_str(), ec.message().c_str());
+        return 1;
+    }
+
+    if (eo.headless) SDL_SetHint(SDL_HINT_AUDIODRIVER, mute ? "dummy" : SDL_GetHint(SDL_HINT_AUDIODRIVER));
+    eng::Engine engine(eo);
+    plat::ServicesOptions so;
+    so.dataDir = dataDir;
+    so.mute = mute || eo.headless;
+    if (seed) so.seed = static_cast<std::uint64_t>(*seed);
+    plat::Services services(engine, so);
+    quill::App app(engine, services);
+    quill::registerScenes(app);
+    app.start();
+
+    if (eo.headless) {
+        if (!script) {
+            std::fprintf(stderr, "headless needs --script FILE (or - for standard input)\n");
+            return 2;
+        }
+        eng::Driver driver(engine);
+        services.addDriverCommands(driver);
+        if (*script == "-") return driver.runScript(std::cin, std::cout, std::cerr);
+        std::ifstream in(*script);
+        if (!in) {
+            std::fprintf(stderr, "cannot read %s\n", script->c_str());
+            return 1;
+        }
+        return driver.runScript(in, std::cout, std::cerr);
+    }
+    if (!engine.runWindow()) {
+        std::fprintf(stderr, "No display: the game runs headless with a script, for example\n"
+                             "  printf 'wait 3000\\nshot menu.png\\n' | quillora --headless --script -\n");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,146 @@
+#pragma once
+// What makes one game screen out of the word round. The rules are plain data
+// the round switches on; what a mode does beyond them (its statistics,
+// achievements and goal events at the end) comes in through the hooks.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qround {
+
+class WordRound;
+
+// Where targets come from.
+enum class WordSource {
+    GameDictionary,  // "gameDictionary.txt", read at every load
+    BuiltinList,     // a fresh copy of the built-in 200 words at every build
+    ObscureList,     // "crossMatches/obscureChallengeList.txt"
+    Custom,          // the scene fills the pool itself (`fillPool`)
+};
+
+// How the next target is chosen.
+enum class DrawRule {
+    UniformPool,     // one at a time, uniform over the pool, engine generator
+    PreDrawnSeeded,  // `preDrawCount` positions drawn up front by the seeded generator, next unsolved wrapping
+};
+
+// Blanks per target (drawn uniformly in [minBlanks, maxBlanks]); the layout is drawn from 1 to 4.
+struct BlankRule {
+    int minBlanks = 2;
+    int maxBlanks = 3;
+};
+
+enum class AcceptRule {
+    ValidWord,   // the target, an undealt pool word, or a word of "fiveWordList.txt"; all solve
+    TargetOnly,  // only the target solves
+};
+
+struct ClockRule {
+    int start = 20;          // `totTime` at the build (and at each word when resetEachWord)
+    int step = -1;           // change per tick: -1 counts down, +1 counts up
+    bool resetEachWord = true;
+};
+
+enum class ScoreRule {
+    SecondsLeft,  // a solve adds what is left on the clock
+    WordsSolved,  // the score is the words solved, set at the end
+    None,         // nothing scored while playing (Daily Play scores its time at the end)
+};
+
+enum class SkipRule {
+    Free,         // the next target at once
+    BreaksHeart,  // as Free, and a heart breaks while one is whole
+};
+
+struct LivesRule {
+    int hearts = 0;     // 0: no hearts
+    int mendAfter = 5;  // accepted words in a row that mend the last broken heart
+};
+
+enum class EndRule {
+    ClockZero,      // a tick that brings the clock to exactly 0
+    ClockOrHearts,  // a tick with the clock at or below 0, or every heart broken
+    AllSolved,      // every pre-drawn position solved (found by the next-word step or a skip)
+};
+
+struct ExitButton {
+    std::string label = "Menu";
+    std::string scene = "scripts.playMenu";
+    std::string effect = "fade";
+};
+
+// Coins the results pay. `creditFirst`: credit the record before the banner counts
+// (the banner then counts from `oldTotal`, which the mode captured earlier).
+struct CoinAward {
+    int coins = 0;
+    double oldTotal = 0;
+    bool creditFirst = false;
+};
+
+struct ModeSettings {
+    WordSource wordSource = WordSource::GameDictionary;
+    DrawRule drawRule = DrawRule::UniformPool;
+    std::size_t preDrawCount = 25;
+    BlankRule blankRule;
+    AcceptRule acceptRule = AcceptRule::ValidWord;
+    ClockRule clockRule;
+    ScoreRule scoreRule = ScoreRule::SecondsLeft;
+    SkipRule skipRule = SkipRule::Free;
+    LivesRule livesRule;
+    EndRule endRule = EndRule::ClockZero;
+
+    std::string title;        // the results' title
+    std::string bannerTitle;  // the title banner's text; "" = `title`
+    ExitButton exitButton;
+    bool showPlayAgain = true;
+    std::string replayName;   // what "Play Again" puts in `lastScreen`
+    std::string screenTag;    // `currentScreen` while the screen is shown
+    std::string leaderboard;  // board key submitted at the end ("" = none)
+    bool watchesPause = false;
+    bool pacesAds = true;
+
+    // Messages (the accept and reject lists of the help line).
+    std::vector<std::string> praise;
+    std::vector<std::string> rejection;
+    std::string rejectionSuffix;           // appended to every rejection ("" = none)
+    std::string onFire = "You're On Fire!";  // a mend count reached with no heart to mend
+    std::string newLife = "New Life!";
+
+    // Screen variants.
+    bool showsScoreLine = true;
+    // The words line: "Words: n", or "Words: n/<wordsOutOf>" when above 0.
+    int wordsOutOf = 0;
+    // Info lines at W/15 on iPad-class screens; when false only on the four iPad pixel sizes.
+    bool smallInfoOnIPadFlag = true;
+
+    // Achievement slots the accept step earns (0 = none).
+    std::size_t firstAttemptSlot = 0;  // a word solved at its first judged guess
+    std::size_t lateSolveSlot = 10;    // a word solved at its sixth judged guess or later
+
+    // Hooks. Unset ones do nothing (or the default named).
+    // Whether an accepted word sends the letter goal events (default: yes).
+    std::function<bool(WordRound&)> sendsLetterGoals;
+    // The coins the results pay (default: none and no banner).
+    std::function<std::optional<CoinAward>(WordRound&)> coinRule;
+    // At a clock or hearts end, before the end of the game (not at the X).
+    std::function<void(WordRound&)> clockEndEvents;
+    // The standard end: the value submitted to `leaderboard` (default: `currentScore`).
+    std::function<double(WordRound&)> leaderboardValue;
+    // The standard end: goal events before the statistics change.
+    std::function<void(WordRound&)> endGoalEvents;
+    // The standard end: statistics and achievements, changed in the live records (the round saves them).
+    std::function<void(WordRound&)> endRecords;
+    // Replaces the standard end after the completed sound (Daily Play's end step).
+    std::function<void(WordRound&)> customEnd;
+    // WordSource::Custom: fills the pool at the build.
+    std::function<std::vector<std::string>(WordRound&)> fillPool;
+};
+
+// The whole part of 10 words / 12, at most 10 (Time Attack and 3 Strikes).
+int coinsForWords(int numWords);
+
+} // namespace qround

@@ -1,0 +1,233 @@
+#include "round/results.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "records/records.h"
+#include "round/wordRound.h"
+
+namespace qround {
+
+namespace {
+constexpr eng::Color kLight = eng::rgb255(239, 250, 240);
+constexpr eng::Color kNightAccent = eng::rgb255(205, 55, 100);
+constexpr eng::Color kGrey{0.69f, 0.69f, 0.69f, 1};
+
+std::string capitalised(std::string w) {
+    if (!w.empty() && w[0] >= 'a' && w[0] <= 'z') w[0] = char(w[0] - 'a' + 'A');
+    return w;
+}
+
+std::shared_ptr<eng::Text> label(eng::Group& parent, const std::string& text, float size, float x, float y, eng::Color c) {
+    auto t = eng::newText(parent, {.text = text, .font = "GeosansLight", .size = size, .x = x, .y = y});
+    t->setFillColor(c);
+    return t;
+}
+
+// A cover that keeps taps from the round beneath it.
+std::shared_ptr<eng::Rect> cover(eng::Group& parent, float x, float y, float w, float h, eng::Color c) {
+    auto r = eng::newRect(parent, x, y, w, h);
+    r->setFillColor(c);
+    r->onTouch([](const eng::TouchEvent&) { return true; });
+    r->onTap([](const eng::TapEvent&) { return true; });
+    return r;
+}
+} // namespace
+
+PagePlace pagePlace(int i, int rowsPerPage) {
+    const int p = (i + rowsPerPage - 1) / rowsPerPage;
+    return {p, i - (p - 1) * rowsPerPage};
+}
+
+int pageCount(int rows, int rowsPerPage) { return rows <= 0 ? 1 : (rows + rowsPerPage - 1) / rowsPerPage; }
+
+ResultsOverlay::ResultsOverlay(WordRound& round) : round_(round) {}
+
+ResultsOverlay::~ResultsOverlay() {
+    pageWait_.cancel();
+    shrinkWait_.cancel();
+}
+
+int ResultsOverlay::rowsPerPage() const { return round_.isIPadClass() ? 9 : 12; }
+
+void ResultsOverlay::show() {
+    auto& view = round_.group();
+    auto& g = round_.g();
+    const auto& geo = round_.layout().geometry;
+    const float W = float(geo.screenWidth), H = float(geo.screenHeight);
+    const float left = float(geo.screenLeft), top = float(geo.screenTop);
+    const bool night = g.isNightMode;
+    const bool notched = round_.layout().profile.isNotched;
+
+    preview_ = eng::newGroup(view);
+    preview_->name = "results";
+    cover(*preview_, float(geo.centerX), float(geo.centerY), W, H, {0, 0, 0, 1});
+
+    auto banner = eng::newRect(*preview_, left + W / 2, top + H / 22, W / 2, H / 11);
+    banner->setFillColor(g.mainCo);
+    banner->setTag("themeType", "buttons");
+    title_ = label(*preview_, round_.settings().title, W / 10, banner->x, banner->y, kLight);
+    if (notched) {
+        banner->y += H / 18;
+        title_->y += H / 18;
+    }
+
+    const float boxY = float(geo.centerY) - H / 11;
+    auto box = eng::newRect(*preview_, left + W / 2, boxY, 0.9f * W, 5 * H / 11);
+    box->setFillColor(kLight);
+    box->setStrokeColor(night ? eng::Color{0.2f, 0.2f, 0.2f, 1} : g.backCo);
+    box->strokeWidth = H / 50;
+
+    const float headY = top + 2 * H / 11 + H / 22;
+    auto wordsHead = eng::newRect(*preview_, left + 0.05f * W + 0.225f * W, headY, 0.45f * W, H / 11);
+    wordsHead->setFillColor(night ? kNightAccent : g.mainCo);
+    auto attemptsHead = eng::newRect(*preview_, left + 0.5f * W + 0.225f * W, headY, 0.45f * W, H / 11);
+    attemptsHead->setFillColor(kGrey);
+    label(*preview_, "Words", W / 12, wordsHead->x, headY, kLight);
+    label(*preview_, "Attempts", W / 12, attemptsHead->x, headY, kLight);
+
+    expandText_ = label(*preview_, "Expand Results", W / 15, left + W / 2, 0, kLight);
+    expandText_->y = boxY + 2.5f * H / 11 + expandText_->height();
+    playAgainText_ = label(*preview_, "Play Again", W / 15, left + W / 4, top + 9.5f * H / 11, kLight);
+    exitText_ = label(*preview_, round_.settings().exitButton.label, W / 15, left + 3 * W / 4, top + 9.5f * H / 11, kLight);
+    if (!round_.settings().showPlayAgain) playAgainText_->isVisible = false;
+
+    round_.app().inHouseAd(*preview_);
+    listenPreview(true);
+
+    const int n = int(round_.allWordsTable.size());
+    int shown = n;
+    if (n < 6) expandText_->alpha = 0;
+    else shown = round_.isIPadClass() ? 5 : 6;
+    for (int i = 1; i <= shown; ++i) {
+        auto word = label(*preview_, capitalised(round_.allWordsTable[size_t(i - 1)]), W / 15.5f, left + W / 4, 0,
+                          night ? kNightAccent : g.mainCo);
+        const float h = word->height();
+        word->y = top + 2 * H / 11 + 1.2f * float(i) * h + H / 12;
+        word->name = "resultWord" + std::to_string(i);
+        auto att = label(*preview_, std::to_string(round_.attemptTable[size_t(i - 1)]), W / 15.5f, left + 3 * W / 4, word->y, kGrey);
+        att->name = "resultAttempts" + std::to_string(i);
+    }
+}
+
+void ResultsOverlay::listenPreview(bool on) {
+    for (auto& t : {expandText_, playAgainText_, exitText_}) t->clearListeners();
+    if (!on) return;
+    expandText_->onTap([this](const eng::TapEvent&) { resultsScreenExpand(); return true; });
+    if (round_.settings().showPlayAgain)
+        playAgainText_->onTap([this](const eng::TapEvent&) { restartGame(); return true; });
+    exitText_->onTap([this](const eng::TapEvent&) { goToMainMenu(); return true; });
+}
+
+void ResultsOverlay::restartGame() {
+    if (leaving_) return;
+    round_.markAch(rec::ach::playAgain);
+    round_.saveRecord(rec::keys::achTable);
+    for (RoundTimer* t : {&round_.changeTimer, &round_.giveTimer, &round_.ayeTimer, &round_.mlTimer, &round_.gameTimer})
+        t->cancel();
+    round_.pauseListener.cancel();
+    round_.g().lastScreen = round_.settings().replayName;
+    leaving_ = round_.app().engine().scenes().gotoScene("scripts.transitionScreen", eng::Effect::None);
+}
+
+void ResultsOverlay::goToMainMenu() {
+    if (leaving_) return;
+    round_.pauseListener.cancel();
+    const auto& exit = round_.settings().exitButton;
+    leaving_ = round_.app().engine().scenes().gotoScene(exit.scene, exit.effect);
+}
+
+void ResultsOverlay::resultsScreenExpand() {
+    round_.markAch(rec::ach::expandResults);
+    round_.saveRecord(rec::keys::achTable);
+    listenPreview(false);
+
+    auto& view = round_.group();
+    auto& g = round_.g();
+    const auto& geo = round_.layout().geometry;
+    const float W = float(geo.screenWidth), H = float(geo.screenHeight);
+    const float left = float(geo.screenLeft), top = float(geo.screenTop);
+    const bool night = g.isNightMode;
+    const int r = rowsPerPage();
+
+    expanded_ = eng::newGroup(view);
+    expanded_->name = "resultsPages";
+    cover(*expanded_, float(geo.centerX), float(geo.centerY), W, H, kLight);
+    auto wordsHead = eng::newRect(*expanded_, left + W / 4, top + H / 22, W / 2, H / 11);
+    wordsHead->setFillColor(night ? kNightAccent : g.mainCo);
+    auto attemptsHead = eng::newRect(*expanded_, left + 3 * W / 4, top + H / 22, W / 2, H / 11);
+    attemptsHead->setFillColor(kGrey);
+    const float labelY = top + H / 20 + (round_.layout().profile.isNotched ? (H / 11) / 5 : 0);
+    label(*expanded_, "Words", W / 12, wordsHead->x, labelY, kLight);
+    label(*expanded_, "Attempts", W / 12, attemptsHead->x, labelY, kLight);
+
+    const int n = int(round_.allWordsTable.size());
+    pages_.assign(size_t(pageCount(n, r)), {});
+    for (int i = 1; i <= n; ++i) {
+        const PagePlace place = pagePlace(i, r);
+        auto word = label(*expanded_, capitalised(round_.allWordsTable[size_t(i - 1)]), W / 15, left + W / 4, 0,
+                          night ? kNightAccent : g.mainCo);
+        word->y = top + 1.2f * float(place.row) * word->height() + H / float(r);
+        word->name = "pageWord" + std::to_string(i);
+        auto att = label(*expanded_, std::to_string(round_.attemptTable[size_t(i - 1)]), W / 15, left + 3 * W / 4, word->y, kGrey);
+        if (place.page != 1) word->alpha = att->alpha = 0;
+        pages_[size_t(place.page - 1)].push_back(word);
+        pages_[size_t(place.page - 1)].push_back(att);
+    }
+    shrinkText_ = label(*expanded_, "Shrink Results", W / 20, left + W / 6, top + 9.5f * H / 11, {0, 0, 0, 1});
+    prevText_ = label(*expanded_, "Previous Page", W / 20, left + W / 2, top + 9.5f * H / 11, {0, 0, 0, 1});
+    nextText_ = label(*expanded_, "Next Page", W / 20, left + 5 * W / 6, top + 9.5f * H / 11, {0, 0, 0, 1});
+    shrinkText_->onTap([this](const eng::TapEvent&) { goShrink(); return true; });
+    prevText_->onTap([this](const eng::TapEvent&) { previousPage(); return true; });
+    nextText_->onTap([this](const eng::TapEvent&) { nextPage(); return true; });
+    currentPage_ = 1;
+    updatePageButtons();
+    round_.app().inHouseAd(*expanded_);
+}
+
+void ResultsOverlay::updatePageButtons() {
+    prevText_->alpha = currentPage_ > 1 ? 1.f : 0.f;
+    nextText_->alpha = currentPage_ < int(pages_.size()) ? 1.f : 0.f;
+}
+
+void ResultsOverlay::dissapearPage() {
+    for (auto& o : pages_[size_t(currentPage_ - 1)]) round_.sched().tween(o, {.alpha = 0.f, .time = 500});
+}
+
+void ResultsOverlay::reappearPage() {
+    for (auto& o : pages_[size_t(currentPage_ - 1)]) round_.sched().tween(o, {.alpha = 1.f, .time = 500, .delay = 500});
+}
+
+void ResultsOverlay::turnPage(int by) {
+    if (!expanded_) return;
+    prevText_->clearListeners();
+    nextText_->clearListeners();
+    dissapearPage();
+    currentPage_ = std::clamp(currentPage_ + by, 1, int(pages_.size()));
+    updatePageButtons();
+    reappearPage();
+    // Two page changes must not overlap.
+    pageWait_ = round_.sched().after(1000, [this] {
+        prevText_->onTap([this](const eng::TapEvent&) { previousPage(); return true; });
+        nextText_->onTap([this](const eng::TapEvent&) { nextPage(); return true; });
+    });
+}
+
+void ResultsOverlay::goShrink() {
+    if (!expanded_) return;
+    auto& sched = round_.sched();
+    shrinkText_->clearListeners();
+    prevText_->clearListeners();
+    nextText_->clearListeners();
+    pageWait_.cancel();
+    sched.tween(expanded_, {.alpha = 0.f, .time = 500});
+    shrinkWait_ = sched.after(600, [this] {
+        if (expanded_) expanded_->removeSelf();
+        expanded_.reset();
+        pages_.clear();
+        listenPreview(true);
+    });
+}
+
+} // namespace qround

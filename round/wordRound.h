@@ -1,0 +1,191 @@
+#pragma once
+// The word round: a five-letter target with two or three letters blanked, ten
+// tiles in a bank, a clock, a skip and an X. Every game screen owns one and
+// configures it with its ModeSettings. All timers and tweens come from the
+// scene's scheduler, so leaving the scene cancels them; the end of a game
+// cancels them itself so nothing deals or repaints under the results.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/display.h"
+#include "engine/scheduler.h"
+#include "main.h"
+#include "platform/value.h"
+#include "round/modeSettings.h"
+#include "round/screenGeometry.h"
+#include "round/seededRandom.h"
+#include "round/wordLists.h"
+
+namespace qround {
+
+class ResultsOverlay;
+class CoinBanner;
+
+// A round timer with the mark the invitation pause keeps.
+struct RoundTimer {
+    eng::Handle handle;
+    bool isPaused = false;
+    void cancel() { handle.cancel(); isPaused = false; }
+    bool isActive() const { return handle.isActive(); }
+};
+
+class WordRound {
+public:
+    WordRound(quill::GameScene& scene, ModeSettings settings);
+    ~WordRound();
+    WordRound(const WordRound&) = delete;
+    WordRound& operator=(const WordRound&) = delete;
+
+    // Load-time set-up, at every entry of the screen.
+    void load();
+    // The builder: lays out the screen, deals the first target and starts the clock.
+    void build(eng::Group& view);
+
+    // --- the round's operations ---
+    void startGame();
+    void decideChoice(int num);
+    void putBackLetters(int num);
+    void checkWin();
+    void giveItBack();
+    void showHelp(const std::string& text);
+    void nextRound();
+    void skipWord();
+    void updateGame();
+    std::string formatTime() const;
+    void goHome();
+    void killClock();
+    void nightMode();
+    void destroyLetters();
+    void makeLetters();
+    // Starts the pre-draw of a PreDrawnSeeded mode (`choose25`).
+    void choosePositions();
+
+    // --- helpers the modes' hooks use ---
+    quill::App& app() { return scene_.app(); }
+    quill::Globals& g() { return scene_.g(); }
+    const ModeSettings& settings() const { return settings_; }
+    plat::Table& statTable() { return *statTable_; }
+    plat::Table& achTable() { return *achTable_; }
+    plat::Table& themeTable() { return *themeTable_; }
+    void markAch(std::size_t slot);  // "UnlockMe" in the live table, not saved
+    void saveRecord(const char* key);
+    // Submits `value` to the board `key` through the game service of the target store.
+    void submitScore(const std::string& key, double value);
+    // The target store: "google", "amazon" or anything else (Game Center).
+    std::string targetStore() const;
+    // Removes the tiles and opens the results (the standard end's steps 5 to 7 without the goals).
+    void openResults();
+    // Every dealt target had at most one judged guess (positions never shown count 0).
+    bool allAtMostOneGuess() const;
+    // Daily Play's day key and the seeded generator, set by the scene at load.
+    void seedWith(std::int64_t seed) { seeded = SeededGenerator(seed); }
+    bool hasEnded() const { return ended_; }
+    eng::Group& group() { return *view_; }
+    eng::Scheduler& sched() { return scene_.sched(); }
+    const ScreenLayout& layout() const { return layout_; }
+    bool isIPadClass() const;
+
+    // --- per-game state (reset at every build) ---
+    std::vector<std::string> allWordsTable;
+    std::vector<int> attemptTable;
+    int iteratorCheck = 1;  // from 1
+    std::vector<int> dReps, nReps;
+    WordPool listOfWordsDup;  // the pool of undealt targets (`listOfWords` in the round)
+    int numWords = 0;         // words solved (Daily Play's `numMin`)
+    double currentScore = 0;
+    int totTime = 0;
+    int numSkips = 0;
+    int numLives = 1;    // 3 Strikes: the slot of the next heart to break; hearts+1 = all broken
+    int numCorrect = 0;  // 3 Strikes: accepted words since the last reset
+    std::string currentBoard;
+    // Pre-drawn positions (Daily Play).
+    std::vector<std::string> list25;
+    std::vector<bool> completionTable;  // true = "complete"
+    std::optional<SeededGenerator> seeded;
+
+    // --- per-word state ---
+    std::string choseWord;
+    std::string tempNewString;
+    std::vector<int> locationTable;  // 1-based positions, ascending
+    std::string removedLetters;
+    std::string playLetters;
+    std::array<std::string, 3> letterChoice;  // letterChoice1..3
+    int myActives = 0;
+    std::vector<std::string> usedWords;
+    bool isDestroy = false;
+    std::string guessBuffer;  // what `wordDisplay` shows
+
+    // --- timers ---
+    RoundTimer gameTimer, ayeTimer, giveTimer, changeTimer, mlTimer, nightTimer, helpTimer;
+    std::array<eng::Handle, 3> scaleUp, scaleDown;  // the heartbeat phases, hearts 1-3
+    eng::Handle pauseListener;
+
+    // --- display objects ---
+    std::array<std::shared_ptr<eng::Image>, 10> letterObjs;
+    std::array<std::shared_ptr<eng::Circle>, 10> letterObjsBacking;
+    std::array<float, 10> letterLocationsX{}, letterLocationsY{};
+    std::shared_ptr<eng::Group> wordRow;  // the guess row; tags "target" and "pattern" name the word for tests
+    std::array<std::shared_ptr<eng::Image>, 5> wordGuessLetters;
+    std::array<std::shared_ptr<eng::Circle>, 5> wordGuessLettersBacking;
+    std::array<std::shared_ptr<eng::Image>, 3> livesImages;
+    std::shared_ptr<eng::Text> clockText, wordsText, scoreText, helpText, wordDisplay, titleText, bankText;
+    std::shared_ptr<eng::Rect> background, titleBanner, infoBanner, bankBanner, veil;
+    std::shared_ptr<eng::Image> xButton, skipButton, backgroundPicture;
+    std::shared_ptr<eng::Circle> xBacking, skipBacking;
+
+    WordList dictTable;      // "fiveWordList.txt", upper case
+    WordList gameDictTable;  // "gameDictionary.txt", lower case
+
+private:
+    void dealTarget(bool tilesNow);
+    void generateWord();
+    void drawBlanks();  // the blank count and layout of a freshly drawn target
+    void generateLetters();
+    void createWordGuess(const std::string& pattern);
+    void resetWordState();
+    void shuffleTiles(std::string& letters);
+    void playClick();
+    void playCorrect();
+    void playWrong();
+    std::string pick(const std::vector<std::string>& list);
+    void cancelPendingSteps();
+    void standardEnd();
+    void resultsScreen();
+    std::vector<eng::ObjPtr> themeList() const;
+    void applyTheme();
+    void buildHearts();
+    void replaceHeart(int slot, bool whole);
+    void heartbeat(bool grow);
+    void setWordsLine();
+    void setClockLine();
+    bool isPoolEmptyForNext() const;
+    std::optional<std::size_t> nextPosition() const;
+    float tileRadius(const std::string& path) const;
+    int blanksNow() const { return static_cast<int>(locationTable.size()); }
+
+    quill::GameScene& scene_;
+    ModeSettings settings_;
+    ScreenLayout layout_;
+    eng::Group* view_ = nullptr;
+    plat::TablePtr statTable_, achTable_, themeTable_, settingsTable_;
+    bool ended_ = false;
+    bool heartbeatStopped_ = false;
+    std::unique_ptr<ResultsOverlay> results_;
+    std::unique_ptr<CoinBanner> banner_;
+
+    friend class ResultsOverlay;
+};
+
+// Day key "YYYYDDMM" from a handed-over date (empty when the date is).
+std::string dayKeyFromDate(const quill::MyDate& d);
+// Days of `month` (1-12) in `year`.
+int get_days_in_month(int month, int year);
+// Whether the date of `today` ("YYYYDDMM") is the calendar day after `stored`.
+bool isNextDay(const std::string& stored, const std::string& today);
+
+} // namespace qround

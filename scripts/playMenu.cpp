@@ -1,0 +1,271 @@
+#include "scripts/playMenu.h"
+
+#include <cmath>
+
+#include "records/records.h"
+#include "scripts/menuParts/menuServices.h"
+#include "scripts/menuParts/serviceDuties.h"
+
+namespace quill {
+
+using namespace menus;
+
+void PlayMenu::load() {
+    entry_ = menuEntry(app(), MenuKind::Play);
+    L_ = computeLayout(app());
+}
+
+bool PlayMenu::markerHolds() {
+    return entry_.lastSavedRandomSeed.value_or("") != entry_.tempString && g().currentScreen == "playMenu";
+}
+
+void PlayMenu::build(eng::Group& view) {
+    popup_ = {};
+    circles_.clear();
+    labels_.clear();
+    pictures_.clear();
+    topRow_.clear();
+    snow_.clear();
+    const float W = L_.W, H = L_.H, x0 = L_.left, y0 = L_.top;
+    const int theme = activeTheme(app());
+
+    // 1. background, banner and title, back arrow, mode circles, leaderboard button
+    background_ = makeBackground(view, app(), L_);
+    banner_ = eng::newRect(view, x0 + W / 2, y0 + H / 22, W / 2, H / 11);
+    banner_->setFillColor(kMainDefault);
+    banner_->name = "playBanner";
+    tag(banner_, "buttons");
+    title_ = label(view, "Play", "GeosansLight", W / 10, banner_->x, banner_->y, kDayBack);
+    tag(title_, "titleText");
+
+    back_ = scaledIcon(view, L_, L_.icon("back"), x0 + W / 8, 0);
+    back_->anchorY = 0;
+    back_->y = y0 + H / 100;
+    back_->name = "backButton";
+    tag(back_, "buttons");
+    const float backW = back_->width() * back_->xScale;
+    auto backBacking = eng::newCircle(view, back_->x, back_->y + back_->height() * back_->yScale / 2, 0.98f * backW / 2);
+    backBacking->setFillColor(backingColor(theme));
+    view.moveToFront(back_.get());
+
+    const bool iPad = L_.iPadClass;
+    const float labelSize = iPad ? W / 25 : W / 15;
+    const float sizeFactor = iPad ? 0.75f * L_.ratioW : 1.f;
+    const float extra = (L_.W == 1536 && L_.H == 2048) ? 1.35f : 1.f;
+    const float radius = W / 5 * sizeFactor * extra;
+    struct Mode { const char* label; float fx, fy; const char* name; };
+    const Mode modes[4] = {{"Daily Play", 0.25f, 3.5f / 11, "dailyButton"},
+                           {"Time Attack", 0.75f, 3.5f / 11, "timeAttackButton"},
+                           {"3 Strikes", 0.25f, 6.75f / 11, "threeStrikesButton"},
+                           {"Challenges", 0.75f, 6.75f / 11, "challengesButton"}};
+    for (const auto& m : modes) {
+        auto c = eng::newCircle(view, x0 + m.fx * W, y0 + m.fy * H, radius);
+        c->setFillColor(kMainDefault);
+        c->name = m.name;
+        tag(c, "buttons");
+        circles_.push_back(c);
+        auto t = label(view, m.label, "GeosansLight", labelSize, c->x, c->y + radius + labelSize * 0.8f, kBlack);
+        tag(t, "buttonText");
+        labels_.push_back(t);
+    }
+
+    const int edge = L_.leaderboardFrame();
+    leader_ = eng::newSprite(view, L_.icon("leaderboardSprite"), edge, 10, 500);
+    leader_->xScale = leader_->yScale = L_.scale;
+    leader_->x = x0 + 7 * W / 8;
+    leader_->anchorY = 0;
+    leader_->y = y0 + H / 100;
+    leader_->name = "leaderboardButton";
+    tag(leader_, "buttons");
+    auto leaderBacking = eng::newCircle(view, leader_->x, leader_->y + edge * L_.scale / 2, 0.98f * edge * L_.scale / 2);
+    leaderBacking->setFillColor(backingColor(theme));
+    view.moveToFront(leader_.get());
+    topRow_ = {back_, backBacking, leader_, leaderBacking, banner_, title_};
+
+    // 2. mode exits
+    onTapDo(circles_[0], [this] { g().lastScreen = "mainMenu"; g().hasBought = false; leave("scripts.dailyPlay", "fade", 1); });
+    onTapDo(circles_[1], [this] { g().lastScreen = "mainMenu"; g().hasBought = false; leave("scripts.timeAttack", "fade", 1); });
+    onTapDo(circles_[2], [this] { g().lastScreen = "mainMenu"; g().hasBought = false; leave("scripts.threeStrikes", "fade", 1); });
+    onTapDo(circles_[3], [this] {
+        g().lastScreen = "mainMenu";
+        g().hasBought = false;
+        leave("scripts.challengeRuns.challengesMenu", "", 1);
+    });
+
+    // 3. sign-in
+    playMenuSignIn(app());
+
+    // 4. veil, sheets, mountain and snow, calendar, Theme Store button
+    veil_ = makeVeil(view, L_, g().isNightMode);
+    const int modeEdge = L_.modeSheetFrame();
+    tsSheet_ = eng::newSprite(view, L_.icon("3strikesSprite"), modeEdge, 9, 1000);
+    tsSheet_->xScale = tsSheet_->yScale = L_.scale * sizeFactor;
+    tsSheet_->x = circles_[2]->x;
+    tsSheet_->y = circles_[2]->y;
+    mountain_ = scaledIcon(view, L_, L_.icon("mountain"), circles_[3]->x, circles_[3]->y, sizeFactor);
+    for (int i = 0; i < 10; ++i) {
+        auto flake = eng::newRect(view, mountain_->x, mountain_->y, W / 100, W / 100);
+        flake->setFillColor(kWhite);
+        flake->isVisible = false;
+        snow_.push_back(flake);
+    }
+    sprinkleBaby(false);
+    sTimer_ = sched().every(500, [this] { sprinkleBaby(true); });
+    taSheet_ = eng::newSprite(view, L_.icon("timeAttackSprite"), modeEdge, 9, 1000);
+    taSheet_->xScale = taSheet_->yScale = L_.scale * sizeFactor;
+    taSheet_->x = circles_[1]->x;
+    taSheet_->y = circles_[1]->y;
+    calendar_ = scaledIcon(view, L_, L_.icon("calendar"), circles_[0]->x, circles_[0]->y, sizeFactor);
+    shine_ = eng::newCircle(view, circles_[0]->x, circles_[0]->y, radius);
+    shine_->setFillColor(1, 1, 1, 1);
+    shine_->alpha = 0.5f;
+    const int month = std::atoi(g().myDate.month.c_str());
+    const int day = std::atoi(g().myDate.day.c_str());
+    monthText_ = label(view, monthText(month), "GeosansLight", W / 15, circles_[0]->x, circles_[0]->y - 2 * radius / 25,
+                       kDayBack);
+    dayText_ = label(view, std::to_string(day), "GeosansLight", W / 17, circles_[0]->x,
+                     monthText_->y + 2 * radius / 6, kDayBack);
+    tag(monthText_, "buttonText");
+    tag(dayText_, "buttonText");
+    for (eng::ObjPtr p : {eng::ObjPtr(calendar_), eng::ObjPtr(taSheet_), eng::ObjPtr(tsSheet_), eng::ObjPtr(mountain_)}) {
+        tag(p, "background");
+        pictures_.push_back(p);
+    }
+
+    storeButton_ = eng::newRoundedRect(view, x0 + W / 2, y0 + 9.25f * H / 11, 0.4f * W, H / 15, H / 15 / 75);
+    storeButton_->setFillColor(kMainDefault);
+    storeButton_->name = "themeStoreButton";
+    tag(storeButton_, "buttons");
+    storeText_ = label(view, "Theme Store", "GeosansLight", W / 17, storeButton_->x, storeButton_->y, kDayBack);
+    tag(storeText_, "titleText");
+    onTapDo(storeButton_, [this] {
+        g().lastScreen = "playMenu";
+        g().lastPage = "playMenu";
+        g().hasBought = false;
+        leave("scripts.themeStore", "", 2);
+    });
+
+    // 5. popup
+    popup_.create(app(), sched(), view, L_, leader_,
+                  {.iconKeepsTap = true, .goToStats = [this] {
+                       g().lastScreen = "playMenu";
+                       g().hasBought = false;
+                       leave("scripts.statScreen", "fade", 1);
+                   }});
+
+    // 6. colours: night, theme, night again so the night colours win
+    nightMode();
+    app().setTheme({back_, background_, circles_[0], circles_[1], circles_[2], circles_[3], banner_, labels_[0],
+                    labels_[1], labels_[2], labels_[3], calendar_, taSheet_, tsSheet_, mountain_, storeButton_,
+                    monthText_, dayText_, leader_, title_, storeText_});
+    nightMode();
+
+    // 7-8. achievements, promotion banner; the veil lies over everything, the popup included
+    unLockAch(app(), *entry_.achs);
+    app().inHouseAd(view);
+    veil_->toFront();
+
+    // 9. secret button and back arrow
+    onTapDo(banner_, [this] { shineBright(); });
+    onTapDo(back_, [this] { leave("scripts.mainMenu", "", 2); });
+
+    // 10. daily marker
+    if (markerHolds()) markerCycle();
+    else shine_->alpha = 0;
+
+    // 11. notch
+    if (g().isNotched)
+        for (auto& o : topRow_) o->y += H / 18;
+
+    // 12. heartbeat
+    heartTimer_ = sched().every(500, [this] { heartBeat(); });
+    lobby_.attach(app(), title_, [this] { cancelRunning(); });
+}
+
+void PlayMenu::markerCycle() {
+    // One blink of the shine disc; the wobble and the next blink follow while the marker holds.
+    blink_ = sched().tween(shine_, {.alpha = 0.f, .time = 1750, .onComplete = [this] {
+                                        blink_ = sched().tween(shine_, {.alpha = 0.5f, .time = 1750, .onComplete = [this] {
+                                            if (!markerHolds()) return cancelRunning();
+                                            wobble1_ = sched().tween(calendar_, {.rotation = -6.f, .time = 25, .ease = eng::Ease::OutExpo, .onComplete = [this] {
+                                                if (!markerHolds()) return;
+                                                wobble2_ = sched().tween(calendar_, {.rotation = 6.f, .time = 25, .delay = 25, .ease = eng::Ease::InExpo, .onComplete = [this] {
+                                                    wobble2_ = sched().tween(calendar_, {.rotation = 0.f, .time = 25, .delay = 25});
+                                                }});
+                                            }});
+                                            markerCycle();
+                                        }});
+                                    }});
+}
+
+void PlayMenu::sprinkleBaby(bool showFlakes) {
+    auto sign = [this] { return svc::randomInt(app(), 0, 1) == 0 ? 1.f : -1.f; };
+    const float pw = mountain_->width(), ph = mountain_->height();
+    const long long rx = std::max<long long>(1, (long long)std::floor(pw * L_.H / L_.profile.wizzy / 5));
+    const long long ry = std::max<long long>(1, (long long)std::floor(ph * L_.W / L_.profile.hizzy / 2.75));
+    for (auto& f : snow_) {
+        f->x = mountain_->x - float(svc::randomInt(app(), 1, rx)) * sign();
+        f->y = mountain_->y - float(svc::randomInt(app(), 1, ry)) * sign();
+        if (showFlakes) {
+            f->isVisible = true;
+            f->alpha = float(svc::randomFraction(app()));
+        }
+    }
+}
+
+void PlayMenu::heartBeat() {
+    for (eng::ObjPtr o : {eng::ObjPtr(storeButton_), eng::ObjPtr(storeText_)}) {
+        sched().tween(o, {.xScale = 1.f, .yScale = 1.f, .time = 200, .ease = eng::Ease::InOutQuad});
+        sched().tween(o, {.xScale = 1.05f, .yScale = 1.05f, .time = 200, .delay = 200, .ease = eng::Ease::OutInQuad});
+    }
+}
+
+void PlayMenu::shineBright() {
+    app().decideGoals(false, "secButton", "playMenu");
+    for (auto& p : pictures_) {
+        const bool last = p == pictures_.back();
+        sched().tween(p, {.rotation = 6.f, .time = 1, .ease = eng::Ease::OutExpo, .onComplete = [this, last] {
+                              if (!last) return;
+                              for (auto& q : pictures_)
+                                  sched().tween(q, {.rotation = -12.f, .time = 1, .delay = 1, .ease = eng::Ease::InExpo,
+                                                    .onComplete = [this, q] {
+                                                        sched().tween(q, {.rotation = 0.f, .time = 1, .delay = 1});
+                                                    }});
+                          }});
+    }
+}
+
+void PlayMenu::nightMode() {
+    if (!g().isNightMode) {
+        veil_->isVisible = false;
+        veil_->alpha = 0;
+        return;
+    }
+    for (auto& t : labels_) t->setFillColor(kWhite);
+    background_->setFillColor(kNightBack);
+    for (eng::ObjPtr o : {eng::ObjPtr(banner_), eng::ObjPtr(storeButton_), eng::ObjPtr(back_), eng::ObjPtr(leader_)})
+        o->setFillColor(kNightAccent);
+    for (auto& c : circles_) c->setFillColor(kNightAccent);
+    for (auto& p : pictures_) p->setFillColor(kDayBack);
+    monthText_->setFillColor(kBlack);
+    dayText_->setFillColor(kBlack);
+    veil_->isVisible = true;
+    veil_->alpha = 0.4f;
+}
+
+void PlayMenu::cancelRunning() {
+    sTimer_.cancel();
+    heartTimer_.cancel();
+    blink_.cancel();
+    wobble1_.cancel();
+    wobble2_.cancel();
+}
+
+void PlayMenu::leave(const std::string& scene, const std::string& effect, int clicks) {
+    for (int i = 0; i < clicks; ++i) playClick(app());
+    cancelRunning();
+    lobby_.cancelBannerMove();
+    changeScene(app(), scene, effect);
+}
+
+} // namespace quill

@@ -1,0 +1,48 @@
+#pragma once
+// The mode chooser: Daily Play, Time Attack, 3 Strikes, the challenges, the theme store, the
+// leaderboard popup; the calendar with its daily marker, snow over the mountain, the room lobby.
+#include "engine/scheduler.h"
+#include "main.h"
+#include "scripts/menuParts/entrySteps.h"
+#include "scripts/menuParts/leaderboardPopup.h"
+#include "scripts/menuParts/menuKit.h"
+#include "scripts/menuParts/roomLobby.h"
+
+namespace quill {
+
+class PlayMenu : public GameScene {
+public:
+    using GameScene::GameScene;
+    void load() override;
+    void build(eng::Group& view) override;
+
+    menus::RoomLobby& lobby() { return lobby_; }
+    // True while the daily marker (blink and wobble) runs.
+    bool markerRunning() const { return blink_.isActive(); }
+
+private:
+    void leave(const std::string& scene, const std::string& effect, int clicks);
+    void cancelRunning();
+    void shineBright();
+    void sprinkleBaby(bool showFlakes);
+    void heartBeat();
+    void nightMode();
+    bool markerHolds();
+    void markerCycle();
+
+    menus::Layout L_;
+    menus::EntryState entry_;
+    eng::Handle sTimer_, heartTimer_, blink_, wobble1_, wobble2_;
+    std::shared_ptr<eng::Rect> background_, banner_, storeButton_, veil_;
+    std::shared_ptr<eng::Text> title_, storeText_, monthText_, dayText_;
+    std::shared_ptr<eng::Image> back_, calendar_, mountain_;
+    std::shared_ptr<eng::Sprite> leader_, taSheet_, tsSheet_;
+    std::shared_ptr<eng::Circle> shine_;
+    std::vector<std::shared_ptr<eng::Circle>> circles_;
+    std::vector<std::shared_ptr<eng::Text>> labels_;
+    std::vector<eng::ObjPtr> pictures_, topRow_, snow_;
+    menus::LeaderboardPopup popup_;
+    menus::RoomLobby lobby_;
+};
+
+} // namespace quill

@@ -1,0 +1,59 @@
+#include "scripts/threeStrikes.h"
+
+#include "records/records.h"
+
+namespace quill {
+
+using qround::WordRound;
+
+qround::ModeSettings threeStrikesSettings() {
+    qround::ModeSettings m;
+    m.wordSource = qround::WordSource::GameDictionary;
+    m.drawRule = qround::DrawRule::UniformPool;
+    m.clockRule = {.start = 120, .step = -1, .resetEachWord = false};
+    m.scoreRule = qround::ScoreRule::WordsSolved;
+    m.skipRule = qround::SkipRule::BreaksHeart;
+    m.livesRule = {.hearts = 3, .mendAfter = 5};
+    m.endRule = qround::EndRule::ClockOrHearts;
+    m.showsScoreLine = false;
+    m.title = "3 Strikes";
+    m.replayName = "threestrikes";
+    m.screenTag = "threeStrikes";
+    m.leaderboard = "threeStrikes";
+    m.watchesPause = true;
+    m.praise = {"Fantastic!", "Great!", "Good Job!", "Correct!"};
+    m.rejection = {"Nope!", "Try Again!", "Not Quite!"};
+    m.rejectionSuffix = " Life Lost";
+    m.coinRule = [](WordRound& r) {
+        return std::optional<qround::CoinAward>(qround::CoinAward{.coins = qround::coinsForWords(r.numWords)});
+    };
+    m.clockEndEvents = [](WordRound& r) {
+        r.app().decideGoals(false, "XGames3S");
+        r.app().decideGoals(false, "XPoints3S", r.numWords);
+    };
+    m.leaderboardValue = [](WordRound& r) {
+        r.currentScore = r.numWords;
+        return double(r.numWords);
+    };
+    m.endGoalEvents = [](WordRound& r) {
+        r.app().decideGoals(false, "comb3sScore", r.numWords);
+        r.app().decideGoals(false, "beat3sScore", r.numWords);
+    };
+    m.endRecords = [](WordRound& r) {
+        namespace s = rec::stats;
+        auto& st = r.statTable();
+        if (r.numWords > rec::statEntry(st, s::threeStrikesscore)) st.set(s::threeStrikesscore, r.numWords);
+        st.set(s::threeStrikesTot, rec::statEntry(st, s::threeStrikesTot) + r.numWords);
+        if (r.numSkips >= 20) r.markAch(rec::ach::twentySkips);
+        if (r.numLives == 1 && r.numWords >= 10) r.markAch(rec::ach::threeStrikesNoHeartLost);
+        if (r.numWords == 0) st.set(s::num3steikesBroken, rec::statEntry(st, s::num3steikesBroken) + 1);
+        if (r.allAtMostOneGuess() && r.numWords >= 5) r.markAch(rec::ach::oneAttemptGame);
+        st.set(s::num3strikes, rec::statEntry(st, s::num3strikes) + 1);
+        st.set(s::threeStrikesNumSince, rec::statEntry(st, s::threeStrikesNumSince) + 1);
+    };
+    return m;
+}
+
+ThreeStrikes::ThreeStrikes(App& app) : GameScene(app), round_(*this, threeStrikesSettings()) {}
+
+} // namespace quill

@@ -1,0 +1,290 @@
+// The menus played through the driver as a new player would: first launch through the tutorial,
+// the main menu to every mode and back, settings, statistics, goals, achievements, the review
+// prompt and the video prize; plus screenshots of every screen.
+#include <filesystem>
+#include <sstream>
+
+#include "../support/gameFixture.h"
+#include "platform/json.h"
+#include "records/records.h"
+#include "scripts/menuParts/goalsPanel.h"
+#include "scripts/menus.h"
+#include "scripts/statScreen.h"
+#include "scripts/tutorial.h"
+
+namespace {
+
+using gametest::GameFixture;
+
+std::string json(const plat::TablePtr& t) { return t ? plat::toJson(plat::Value(t)).value_or("?") : "null"; }
+
+class MenusTest : public GameFixture {
+protected:
+    // The menus, the shell's relay, and stand-ins for the scenes other areas build.
+    void boot(bool returningPlayer = true) {
+        for (const char* s : {"scripts.timeAttack", "scripts.threeStrikes", "scripts.dailyPlay",
+                              "scripts.challengeRuns.challengesMenu", "scripts.themeStore"})
+            standIn(s);
+        quill::registerShellScenes(app());
+        quill::registerMenuScenes(app());
+        if (returningPlayer) services().store().save("statTable", plat::Value(plat::Table::list({0, 0, 0, 0, 0, 0, 0, 0, 0})));
+        app().start();
+        engine().advance(600);
+    }
+    std::string logText() {
+        EXPECT_EQ(run("log"), "");
+        return out();
+    }
+    std::string alertTitle() { return services().alerts().currentTitle(); }
+};
+
+TEST_F(MenusTest, FirstLaunchWalksTheTutorialToTheMainMenu) {
+    boot(false);
+    ASSERT_EQ(run("expect-scene scripts.tutorial\nexpect Finish The"), "");
+    // A wrong pair comes home and the hint says so.
+    ASSERT_EQ(run("tap image:letterRFlat\ntap image:letterOFlat\nwait 100\nexpect Try again\nwait 2100"), "");
+    ASSERT_EQ(run("tap image:letterOFlat\ntap image:letterRFlat\nwait 1200\nexpect Correct!\nwait 3600"), "");
+    ASSERT_EQ(run("expect How about now?"), "");
+    auto* tut = static_cast<quill::Tutorial*>(engine().scenes().find("scripts.tutorial"));
+    const auto& bank = tut->playLetters();
+    ASSERT_EQ(bank.size(), 10u);
+    EXPECT_NE(std::find(bank.begin(), bank.end(), 'O'), bank.end());
+    EXPECT_NE(std::find(bank.begin(), bank.end(), 'R'), bank.end());
+    ASSERT_EQ(run("wait 1000\ntap image:letterOFlat\ntap image:letterRFlat\nwait 4000\nexpect Let's try something harder!"),
+              "");
+    ASSERT_EQ(run("wait 1500\ntap image:letterUFlat\ntap image:letterDFlat\nwait 2500\nexpect Correct!"), "");
+    ASSERT_EQ(run("wait 5200\nexpect Go To Game\nexpect Restart Tutorial\nexpect Learn More"), "");
+    // Opened at launch, not from the settings: no tutorial achievement.
+    EXPECT_EQ(rec::achStatus(*record("achTable"), rec::ach::tutorialFromSettings), "incomplete");
+    EXPECT_EQ(record("statTable"), nullptr);
+    ASSERT_EQ(run("tap Go To Game\nwait 500\nexpect-scene scripts.mainMenu"), "");
+    ASSERT_NE(record("statTable"), nullptr);
+}
+
+TEST_F(MenusTest, TutorialLearnMorePagesAndBack) {
+    boot(false);
+    ASSERT_EQ(run("tap image:letterOFlat\ntap image:letterRFlat\nwait 5000\ntap image:letterOFlat\ntap image:letterRFlat"
+                  "\nwait 5600\ntap image:letterUFlat\ntap image:letterDFlat\nwait 7800"),
+              "");
+    ASSERT_EQ(run("tap Learn More\nwait 1400\nexpect Symbols\nexpect Game Modes\nexpect-not Restart Tutorial"), "");
+    ASSERT_EQ(run("tap Symbols\nexpect Night Mode\nexpect-not Game Modes\ntap Back to learn more\nwait 50"), "");
+    ASSERT_EQ(run("expect-not Night Mode\ntap Game Modes\nexpect 20 Seconds to spell a word, Correct Answer resets your timer."),
+              "");
+    ASSERT_EQ(run("tap Back to learn more\nwait 50\ntap Go To Game\nwait 500\nexpect-scene scripts.mainMenu"), "");
+}
+
+TEST_F(MenusTest, MainMenuLeadsToEveryModeAndBack) {
+    boot();
+    ASSERT_EQ(run("expect-scene scripts.mainMenu\ntap name:playButton\nwait 100\nexpect-scene scripts.playMenu"), "");
+    struct Case {
+        const char* control;
+        const char* scene;
+        const char* lastScreen;
+    };
+    const Case cases[] = {
+        {"dailyButton", "scripts.dailyPlay", "mainMenu"},
+        {"timeAttackButton", "scripts.timeAttack", "mainMenu"},
+        {"threeStrikesButton", "scripts.threeStrikes", "mainMenu"},
+        {"challengesButton", "scripts.challengeRuns.challengesMenu", "mainMenu"},
+        {"themeStoreButton", "scripts.themeStore", "playMenu"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        ASSERT_EQ(run(std::string("tap name:") + c.control + "\nwait 500\nexpect-scene " + c.scene), "");
+        EXPECT_EQ(g().lastScreen, c.lastScreen);
+        ASSERT_EQ(run("goto scripts.playMenu\nwait 500\nexpect-scene scripts.playMenu\nexpect Play"), "");
+    }
+    ASSERT_EQ(run("tap name:backButton\nwait 100\nexpect-scene scripts.mainMenu"), "");
+}
+
+TEST_F(MenusTest, SettingsSwitchesArePersistedAndObeyed) {
+    boot();
+    ASSERT_EQ(run("tap name:settingsButton\nwait 100\nexpect-scene scripts.options"), "");
+    logText();
+    ASSERT_EQ(run("tap name:nightModeButton"), "");
+    EXPECT_EQ(json(record("settingsTable")), "[true,true,true]");
+    EXPECT_EQ(rec::achStatus(*record("achTable"), rec::ach::nightModeTapped), "UnlockMe");
+    logText();
+    ASSERT_EQ(run("tap name:soundFxButton"), "");
+    EXPECT_EQ(json(record("settingsTable")), "[true,false,true]");
+    EXPECT_EQ(logText().find("sound soundFx/Button 5.mp3"), std::string::npos) << "turning sounds off is silent";
+    ASSERT_EQ(run("tap name:musicButton"), "");
+    EXPECT_EQ(json(record("settingsTable")), "[true,false,false]");
+    EXPECT_NE(logText().find("music pause"), std::string::npos);
+    ASSERT_EQ(run("tap name:soundFxButton"), "");
+    EXPECT_NE(logText().find("sound soundFx/Button 5.mp3"), std::string::npos) << "turning sounds on clicks";
+    ASSERT_EQ(run("tap name:backButton\nwait 100\nexpect-scene scripts.mainMenu"), "");
+    EXPECT_TRUE(g().isNightMode);
+    EXPECT_FALSE(g().isMusicOn);
+    auto veil = driver().findName("nightVeil");
+    ASSERT_NE(veil, nullptr);
+    EXPECT_FLOAT_EQ(veil->alpha, 0.4f);
+}
+
+TEST_F(MenusTest, TwoLinkTapsInOneVisitEarnTheSocialAchievement) {
+    boot();
+    ASSERT_EQ(run("tap name:twitter"), "");
+    EXPECT_EQ(rec::achStatus(*record("achTable"), rec::ach::secondSocialTap), "incomplete");
+    ASSERT_EQ(run("tap name:twitter"), "");
+    EXPECT_EQ(rec::achStatus(*record("achTable"), rec::ach::secondSocialTap), "UnlockMe");
+}
+
+TEST_F(MenusTest, ReviewPromptComesAtTheFifthMainMenuBuildOnly) {
+    boot();  // build 1
+    for (int build = 2; build <= 7; ++build) {
+        ASSERT_EQ(run("tap name:playButton\nwait 100\ntap name:backButton\nwait 100\nexpect-scene scripts.mainMenu"), "");
+        if (build == 5) {
+            EXPECT_EQ(alertTitle(), "Like Quillora? Write a review!");
+            ASSERT_EQ(run("tap No Thanks"), "");
+        } else {
+            EXPECT_NE(alertTitle(), "Like Quillora? Write a review!") << "build " << build;
+        }
+    }
+    auto file = services().tableFile().load("settings.json");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->numField("timesRun"), 7);
+}
+
+TEST_F(MenusTest, AchievementsTurnCompleteOnlyWhenTheServiceConfirms) {
+    struct Case {
+        const char* store;
+        bool refuse;
+        const char* after;
+    };
+    for (const Case c : {Case{"apple", false, "Complete"}, Case{"apple", true, "UnlockMe"}, Case{"google", false, "UnlockMe"}}) {
+        SCOPED_TRACE(std::string(c.store) + (c.refuse ? " refused" : ""));
+        TearDown();
+        targetStore = c.store;
+        services().store().save("achTable", plat::Value(plat::Table::list({"UnlockMe", "incomplete"})));
+        services().gameService().settings().failAchievements = c.refuse;
+        boot();
+        EXPECT_NE(logText().find("achievement "), std::string::npos) << "reported at the menu visit";
+        engine().advance(500);
+        EXPECT_EQ(rec::achStatus(*record("achTable"), 1), c.after);
+    }
+}
+
+TEST_F(MenusTest, RewardedVideoRecordsTodaysPaddedKeyAndPaysOnce) {
+    startTime = "2024-03-05T10:00:00";
+    boot();
+    int spins = 0, greyed = 0;
+    g().mfunc = [&] { ++spins; };
+    g().gFunc = [&] { ++greyed; };
+    // A second main-menu build must not add a second listener.
+    ASSERT_EQ(run("tap name:playButton\nwait 100\ntap name:backButton\nwait 100"), "");
+    auto& ads = services().ads();
+    ads.load("rewardedVideo");
+    engine().advance(400);
+    ads.show("rewardedVideo");
+    engine().advance(ads.settings().videoMs + 500);
+    EXPECT_EQ(spins, 1);
+    EXPECT_EQ(greyed, 1);
+    EXPECT_EQ(services().store().get("rewardGot").asString(), "20240503");
+}
+
+TEST_F(MenusTest, GoalsPanelShowsTodaysGoalsAndProgress) {
+    boot();
+    auto goals = record("goalSaveTable");
+    ASSERT_NE(goals, nullptr);
+    const int kind1 = quill::menus::goalKindIndex(goals->str(rec::goals::kindEntry(1)));
+    ASSERT_GT(kind1, 0);
+    goals->set(rec::goals::progressEntry(1), goals->num(rec::goals::targetEntry(1)));
+    ASSERT_EQ(run("tap name:goalsButton\nwait 400\nexpect Daily Goals"), "");
+    auto sentence = std::dynamic_pointer_cast<eng::Text>(driver().findName("goal1"));
+    ASSERT_NE(sentence, nullptr);
+    EXPECT_NEAR(sentence->fill.r, 0.73f, 0.01f) << "a met goal is grey";
+    ASSERT_EQ(run("tap name:goal1"), "");
+    EXPECT_EQ(alertTitle(), "Current Progress: Goal 1");
+    ASSERT_EQ(run("tap Okay\ntap name:closeGoals\nexpect-not Daily Goals"), "");
+}
+
+TEST(GoalSentence, FillsTargetAndLetter) {
+    EXPECT_EQ(quill::menus::goalSentence(1, 10, "Q"), "Find 10 words that start with Q");
+    EXPECT_EQ(quill::menus::goalSentence(2, 3, "E"), "Find 3 words that contain the letter E");
+    EXPECT_EQ(quill::menus::goalSentence(9, 5, ""), "Beat your Time Attack High Score");
+    EXPECT_EQ(quill::menus::goalSentence(12, 2, "Z"), "Find 2 secret button(s)");
+}
+
+TEST(StatRows, NumberFormsAndAverages) {
+    EXPECT_EQ(quill::formatTime(0), "0:00");
+    EXPECT_EQ(quill::formatTime(65.3), "1:05");
+    EXPECT_EQ(quill::formatTime(3600), "60:00");
+    struct Case {
+        std::vector<std::pair<std::size_t, double>> entries;
+        std::size_t row;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {{{11, 250}, {14, 20}}, 8, "Time Attack: 12.5"},
+        {{{11, 240}, {14, 20}}, 8, "Time Attack: 12"},
+        {{{5, 44}}, 8, "Time Attack: 44"},
+        {{{4, 65300}}, 3, "Daily Play 1:05"},
+        {{{10, 600000}, {13, 4}}, 7, "Daily Play: 2:30"},
+        // Replays do not drag the average down once the summed plays are counted.
+        {{{10, 600000}, {13, 8}, {rec::stats::dailySummedPlays, 4}}, 7, "Daily Play: 2:30"},
+        {{{22, 9}, {7, 3}}, 6, "Dailys In A Row: 9"},
+    };
+    for (const auto& c : cases) {
+        plat::Table t;
+        for (auto [i, v] : c.entries) t.set(i, v);
+        EXPECT_EQ(quill::statRows(t).at(c.row).text, c.text);
+    }
+    plat::Table done;
+    done.set(18, 1);
+    done.set(20, 1);
+    auto rows = quill::statRows(done);
+    ASSERT_EQ(rows.size(), 12u);
+    EXPECT_EQ(rows[10].banner, "Challenges Compl.");
+    EXPECT_EQ(rows[10].text, "CrossWord");
+    EXPECT_EQ(rows[11].text, "Enigma");
+}
+
+TEST_F(MenusTest, StatisticsAfterPlayedGamesAndBackToTheOpener) {
+    boot();
+    services().store().save("statTable", plat::Value(plat::Table::list({2, 20, 1, 65300, 44, 3, 1, 0, 0, 0, 250, 3, 0, 20, 1})));
+    const float W = float(engine().width()), H = float(engine().height());
+    std::ostringstream tapStats;
+    tapStats << "tap " << W / 2 << " " << 7 * H / 11;
+    ASSERT_EQ(run("tap name:playButton\nwait 100\ntap name:leaderboardButton\nwait 400\n" + tapStats.str() +
+                  "\nwait 600\nexpect-scene scripts.statScreen\nwait 3700"),
+              "");
+    ASSERT_EQ(run("expect Daily Play: 2\nexpect Time Attack: 20\nexpect Daily Play 1:05"), "");
+    ASSERT_EQ(run("tap name:backButton\nwait 600\nexpect-scene scripts.playMenu"), "");
+    EXPECT_EQ(g().lastScreen, "statScreen");
+}
+
+// Every screen in day and night mode at two sizes, for a person to look at.
+class MenuShots : public MenusTest, public ::testing::WithParamInterface<std::tuple<std::string, bool>> {};
+
+TEST_P(MenuShots, EveryScreen) {
+    const auto& [device, night] = GetParam();
+    deviceName = device;
+    services().store().save("settingsTable", plat::Value(plat::Table::list({night, true, true})));
+    boot();
+    const auto dir = std::filesystem::temp_directory_path() / "quillora-menus-shots";
+    std::filesystem::create_directories(dir);
+    const std::string suffix = device + (night ? "-night" : "-day") + ".png";
+    auto shot = [&](const std::string& name) {
+        EXPECT_EQ(run("shot " + (dir / (name + "-" + suffix)).string()), "");
+    };
+    engine().advance(1000);
+    shot("mainMenu");
+    ASSERT_EQ(run("tap name:goalsButton\nwait 500"), "");
+    shot("goalsPanel");
+    ASSERT_EQ(run("tap name:closeGoals\ntap name:leaderboardButton\nwait 500"), "");
+    shot("leaderPopUp");
+    ASSERT_EQ(run("goto scripts.playMenu\nwait 1000"), "");
+    shot("playMenu");
+    ASSERT_EQ(run("goto scripts.options\nwait 500"), "");
+    shot("options");
+    ASSERT_EQ(run("goto scripts.statScreen\nwait 4000"), "");
+    shot("statScreen");
+    ASSERT_EQ(run("goto scripts.tutorial\nwait 500"), "");
+    shot("tutorial");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MenuShots,
+                         ::testing::Combine(::testing::Values("android-540x960", "android-1080x1920"),
+                                            ::testing::Bool()));
+
+} // namespace

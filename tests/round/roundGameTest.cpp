@@ -1,0 +1,322 @@
+// The main modes played through the driver as a player would: tiles tapped into
+// the blanks, words accepted and rejected, skips, hearts, the clock running
+// out, the results and their pages, and the records a game leaves behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gameFixture.h"
+#include "records/records.h"
+#include "round/modes.h"
+#include "round/results.h"
+#include "round/wordRound.h"
+#include "scripts/dailyPlay.h"
+#include "scripts/threeStrikes.h"
+#include "scripts/timeAttack.h"
+
+namespace {
+
+using qround::WordRound;
+
+class RoundGame : public gametest::GameFixture {
+protected:
+    // Registers the game scenes with stand-ins for the menus, opens `scene` and waits out the fade.
+    void open(const std::string& scene) {
+        quill::registerShellScenes(app());
+        quill::registerRoundScenes(app());
+        for (const char* s : {"scripts.playMenu", "scripts.mainMenu", "scripts.tutorial"})
+            if (!engine().scenes().has(s)) standIn(s);
+        g().myDate = {"2024", "05", "03"};
+        app().start();
+        ASSERT_EQ(run("wait 600\ngoto " + scene + " fade\nwait 600"), "");
+        ASSERT_EQ(engine().scenes().current(), scene);
+    }
+    WordRound& round() {
+        auto* s = engine().scenes().find(engine().scenes().current());
+        if (auto* t = dynamic_cast<quill::TimeAttack*>(s)) return t->round();
+        if (auto* t = dynamic_cast<quill::ThreeStrikes*>(s)) return t->round();
+        return dynamic_cast<quill::DailyPlay*>(s)->round();
+    }
+    // The word row carries the target for tests; the player's side is only the tiles.
+    std::string target() { return driver().findName("wordRow")->tag("target"); }
+    std::string pattern() { return driver().findName("wordRow")->tag("pattern"); }
+
+    // The bank tiles still waiting to be placed: tile number -> letter.
+    std::map<int, char> freeTiles() {
+        std::map<int, char> out;
+        for (int i = 1; i <= 10; ++i)
+            if (auto t = driver().findName("tile" + std::to_string(i)); t && t->hasListener()) out[i] = t->tag("type")[0];
+        return out;
+    }
+    // Taps the tiles that spell `letters` into the blanks, left to right.
+    void tapLetters(const std::string& letters) {
+        auto free = freeTiles();
+        for (char c : letters) {
+            auto it = std::find_if(free.begin(), free.end(), [c](auto& kv) { return kv.second == c; });
+            ASSERT_NE(it, free.end()) << "no free tile " << c;
+            ASSERT_EQ(run("tap name:tile" + std::to_string(it->first)), "");
+            free.erase(it);
+        }
+    }
+    std::string missing() {
+        std::string out;
+        const std::string p = pattern(), t = target();
+        for (size_t i = 0; i < p.size(); ++i)
+            if (p[i] == '_') out += t[i];
+        return out;
+    }
+    void solve() { tapLetters(missing()); }
+    // Fills the blanks with tiles that make no valid word; false when the bank has none.
+    bool guessWrong() {
+        auto free = freeTiles();
+        std::vector<char> letters;
+        for (auto& kv : free) letters.push_back(kv.second);
+        const std::string p = pattern();
+        const int blanks = int(std::count(p.begin(), p.end(), '_'));
+        const size_t n = letters.size();
+        for (size_t a = 0; a < n; ++a)
+            for (size_t b = 0; b < n; ++b)
+                for (size_t c = 0; c < (blanks == 3 ? n : 1); ++c) {
+                    if (a == b || (blanks == 3 && (c == a || c == b))) continue;
+                    std::string fill{letters[a], letters[b]};
+                    if (blanks == 3) fill += letters[c];
+                    std::string guess = p;
+                    size_t k = 0;
+                    for (auto& ch : guess)
+                        if (ch == '_') ch = fill[k++];
+                    if (qround::isValidGuess(guess, target(), round().listOfWordsDup, round().dictTable)) continue;
+                    tapLetters(fill);
+                    return true;
+                }
+        return false;
+    }
+    std::string help() { return driver().findName("helpLine")->isShown() ? std::static_pointer_cast<eng::Text>(driver().findName("helpLine"))->text() : ""; }
+    double stat(size_t i) { return record("statTable")->num(i, -1); }
+    std::string ach(size_t i) { return record("achTable")->str(i, "incomplete"); }
+    std::vector<std::string> logLines() {
+        out();
+        EXPECT_EQ(run("log"), "");
+        std::vector<std::string> lines;
+        std::istringstream in(out());
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    }
+    bool logged(const std::vector<std::string>& lines, const std::string& prefix) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    }
+    // Tiles on screen, and the ones away from their bank place.
+    int tileCount() {
+        int n = 0;
+        eng::walk(engine().stage(), [&](const eng::DisplayObject& o) { if (o.name.rfind("tile", 0) == 0) ++n; }, true);
+        return n;
+    }
+    std::string shotPath(const std::string& name) {
+        return (std::filesystem::temp_directory_path() / ("quillora-round-" + name + ".png")).string();
+    }
+};
+
+TEST_F(RoundGame, TimeAttackPlaysToTheClockAndRecordsTheGame) {
+    open("scripts.timeAttack");
+    EXPECT_EQ(run("expect Time: 0:20\nexpect Words: 0\nexpect Score: 0\nexpect Letter  Bank"), "");
+    ASSERT_EQ(run("wait 3000"), "");
+    solve();
+    const std::string praise = help();
+    EXPECT_NE(praise.find(" 17pts"), std::string::npos) << praise;
+    EXPECT_EQ(run("expect Words: 1"), "");
+    ASSERT_EQ(run("wait 1200"), "");
+    EXPECT_EQ(run("expect Score: 17\nexpect Time: 0:20"), "") << "the clock goes back to 20 at the next word";
+    ASSERT_TRUE(guessWrong());
+    const std::string rejection = help();
+    EXPECT_TRUE(rejection == "Nope!" || rejection == "Try Again!" || rejection == "Not Quite!" || rejection == "Keep Trying!")
+        << rejection;
+    {
+        const auto [num, letter] = *freeTiles().begin();
+        ASSERT_EQ(run("tap name:tile" + std::to_string(num) + "\nwait 600"), "");
+        EXPECT_FLOAT_EQ(driver().findName("tile" + std::to_string(num))->y, round().letterLocationsY[size_t(num - 1)])
+            << "a tile tapped while the guess is judged stays in the bank";
+        EXPECT_EQ(round().myActives, 0);
+    }
+    ASSERT_EQ(run("wait 1600"), "");
+    EXPECT_EQ(freeTiles().size(), 10u) << "the tiles come home and listen again";
+    ASSERT_EQ(run("tap name:skipButton\nexpect Skip!"), "");
+    EXPECT_EQ(round().numSkips, 1);
+    EXPECT_EQ(round().allWordsTable.size(), 3u);
+    EXPECT_EQ(round().attemptTable[1], 1) << "the skipped word keeps its judged guess";
+    logLines();
+    ASSERT_EQ(run("wait 20000"), "");
+    EXPECT_TRUE(round().hasEnded());
+    EXPECT_EQ(run("expect Play Again\nexpect Menu\nexpect Okay"), "");
+    const auto lines = logLines();
+    EXPECT_TRUE(logged(lines, "leaderboard google.board.tournament 17")) << "submitted to the google board";
+    EXPECT_EQ(stat(rec::stats::nUmtime), 1);
+    EXPECT_EQ(stat(rec::stats::timeNumSince), 1);
+    EXPECT_EQ(stat(rec::stats::timescore), 17);
+    EXPECT_EQ(stat(rec::stats::timeTot), 17);
+    EXPECT_EQ(record("themeTable")->num(1), 100) << "one word pays no coins";
+    EXPECT_EQ(g().numCanAdPlay, 0) << "the first results show no ad";
+    ASSERT_EQ(run("shot " + shotPath("ta-results")), "");
+    ASSERT_EQ(run("tap Okay\nexpect-not Okay"), "");
+    EXPECT_EQ(run("tap name:xButton\nexpect Play Again"), "") << "the X is dead under the results";
+    ASSERT_EQ(run("tap Play Again\nwait 800"), "");
+    EXPECT_EQ(ach(rec::ach::playAgain), "UnlockMe");
+    EXPECT_EQ(g().lastScreen, "else");
+    EXPECT_EQ(engine().scenes().current(), "scripts.timeAttack");
+    EXPECT_EQ(run("expect Time: 0:20\nexpect Words: 0"), "") << "a replay starts afresh";
+    EXPECT_EQ(round().allWordsTable.size(), 1u);
+}
+
+TEST_F(RoundGame, ClockRunningOutMidStepLeavesNoTilesAndDealsNothing) {
+    open("scripts.timeAttack");
+    ASSERT_EQ(run("wait 19000"), "");
+    solve();  // accepted with one second left; the tick ends the game before the next word
+    ASSERT_EQ(run("wait 1500"), "");
+    EXPECT_TRUE(round().hasEnded());
+    EXPECT_EQ(round().numWords, 1);
+    EXPECT_EQ(round().allWordsTable.size(), 1u) << "no target dealt after the end";
+    EXPECT_EQ(tileCount(), 0);
+    EXPECT_EQ(stat(rec::stats::timescore), 1);
+    ASSERT_EQ(run("shot " + shotPath("ta-clock-out")), "");
+}
+
+TEST_F(RoundGame, SkipInTheSecondAfterAGuessCancelsItsPendingSteps) {
+    open("scripts.timeAttack");
+    ASSERT_TRUE(guessWrong());
+    ASSERT_EQ(run("wait 400\ntap name:skipButton\nwait 1500"), "");
+    EXPECT_EQ(round().allWordsTable.size(), 2u);
+    EXPECT_EQ(round().guessBuffer, round().tempNewString) << "the old word's restore did not touch the new one";
+    EXPECT_EQ(freeTiles().size(), 10u);
+    solve();
+    ASSERT_EQ(run("wait 300\ntap name:skipButton\nwait 1500"), "");
+    EXPECT_EQ(round().allWordsTable.size(), 3u) << "the accepted word's next-word step was cancelled";
+    EXPECT_EQ(tileCount(), 10);
+    for (const auto& [num, letter] : freeTiles()) {
+        auto t = driver().findName("tile" + std::to_string(num));
+        EXPECT_FLOAT_EQ(t->x, round().letterLocationsX[size_t(num - 1)]);
+        EXPECT_FLOAT_EQ(t->y, round().letterLocationsY[size_t(num - 1)]);
+    }
+    ASSERT_EQ(run("shot " + shotPath("ta-skip-after-guess")), "");
+}
+
+TEST_F(RoundGame, ThreeStrikesHeartsBreakAndTheGameEndsAtTheNextTick) {
+    open("scripts.threeStrikes");
+    EXPECT_EQ(run("expect Time: 2:00\nexpect Words: 0\nexpect-not Score: 0"), "");
+    ASSERT_TRUE(guessWrong());
+    EXPECT_NE(help().find(" Life Lost"), std::string::npos) << help();
+    EXPECT_EQ(round().numLives, 2);
+    EXPECT_TRUE(driver().findName("brokenHeart1"));
+    ASSERT_EQ(run("wait 1600\ntap name:skipButton"), "");
+    EXPECT_EQ(round().numLives, 3);
+    ASSERT_TRUE(guessWrong());
+    EXPECT_EQ(round().numLives, 4);
+    ASSERT_EQ(run("wait 600"), "");
+    EXPECT_FALSE(round().hasEnded()) << "the hearts end the game at the next tick";
+    int inBlanks = 0;
+    for (int i = 0; i < 10; ++i)
+        if (round().letterObjs[size_t(i)] && round().letterObjs[size_t(i)]->y == engine().height() / 2.f) ++inBlanks;
+    EXPECT_EQ(inBlanks, int(round().locationTable.size())) << "with every heart broken the tiles stay in the blanks";
+    ASSERT_EQ(run("wait 400"), "");
+    EXPECT_TRUE(round().hasEnded());
+    EXPECT_EQ(run("expect Time: 1:57"), "");
+    EXPECT_EQ(stat(rec::stats::num3strikes), 1);
+    EXPECT_EQ(stat(rec::stats::threeStrikesNumSince), 1);
+    EXPECT_EQ(stat(rec::stats::num3steikesBroken), 1);
+    EXPECT_TRUE(logged(logLines(), "leaderboard google.board.threeStrikes 0"));
+    ASSERT_EQ(run("wait 700\ntap Okay\ntap Menu\nwait 600\nexpect-scene scripts.playMenu"), "");
+}
+
+TEST_F(RoundGame, ThreeStrikesFifthWordMendsTheHeartASkipBroke) {
+    open("scripts.threeStrikes");
+    for (int i = 0; i < 4; ++i) {
+        solve();
+        ASSERT_EQ(run("wait 1200"), "");
+    }
+    ASSERT_EQ(run("tap name:skipButton"), "");
+    EXPECT_EQ(round().numLives, 2);
+    solve();
+    EXPECT_EQ(help(), "New Life!");
+    EXPECT_EQ(round().numLives, 1);
+    EXPECT_EQ(round().numCorrect, 0);
+}
+
+TEST_F(RoundGame, ResultsPagesHoldTwelveRowsAndPageOnePerTurn) {
+    open("scripts.timeAttack");
+    for (int i = 0; i < 12; ++i) ASSERT_EQ(run("tap name:skipButton"), "");  // 13 targets dealt
+    ASSERT_EQ(run("tap name:xButton\nwait 3000\ntap Okay\ntap Expand Results"), "");
+    EXPECT_EQ(ach(rec::ach::expandResults), "UnlockMe");
+    EXPECT_EQ(run("expect-not Previous Page\nexpect Next Page"), "");
+    const std::string thirteenth = round().allWordsTable[12];
+    std::string shown = thirteenth;
+    shown[0] = char(shown[0] - 'a' + 'A');
+    EXPECT_EQ(run("expect-not " + shown), "") << "row 13 waits on page 2";
+    ASSERT_EQ(run("shot " + shotPath("ta-pages")), "");
+    ASSERT_EQ(run("tap Next Page\nwait 1100\nexpect " + shown + "\nexpect Previous Page\nexpect-not Next Page"), "");
+    ASSERT_EQ(run("tap Shrink Results\nwait 700\nexpect Expand Results\ntap Menu\nwait 600\nexpect-scene scripts.playMenu"), "");
+}
+
+TEST_F(RoundGame, DailyPlayDealsTheSameWordsOnTwoRunsAndCountsTheDayOnce) {
+    open("scripts.dailyPlay");
+    EXPECT_EQ(run("expect Daily\nexpect Time: 0:00\nexpect Words: 0/25"), "");
+    const auto words = round().allWordsTable;
+    ASSERT_EQ(words.size(), 25u);
+    std::string firstTiles = round().playLetters;
+    std::sort(firstTiles.begin(), firstTiles.end());
+    solve();
+    ASSERT_EQ(run("wait 1200\nexpect Words: 1/25\ntap name:xButton\nwait 3000"), "");
+    EXPECT_EQ(app().records().savedRandomSeed().value_or(""), "20240305");
+    EXPECT_EQ(stat(rec::stats::NumDaily), 1);
+    EXPECT_EQ(stat(rec::stats::numdailyRet), 1) << "a new player's first Daily Play starts the streak";
+    EXPECT_EQ(ach(rec::ach::dailyFirstAttempt), "UnlockMe");
+    EXPECT_EQ(record("themeTable")->num(1), 100) << "an unfinished day pays nothing";
+    ASSERT_EQ(run("tap Play Again\nwait 800\nexpect-scene scripts.dailyPlay"), "");
+    EXPECT_EQ(round().allWordsTable, words);
+    std::string again = round().playLetters;
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(again, firstTiles) << "the first word's ten letters repeat";
+}
+
+TEST_F(RoundGame, DailyPlayFinishedInTheFirstPlayPaysAndSubmitsTheTime) {
+    open("scripts.dailyPlay");
+    ASSERT_EQ(run("wait 5000"), "");
+    for (int i = 0; i < 25; ++i) {
+        solve();
+        ASSERT_EQ(run("wait 1200"), "");
+    }
+    EXPECT_TRUE(round().hasEnded());
+    const double ms = double(round().totTime) * 1000;
+    EXPECT_EQ(stat(rec::stats::dailyscore), ms);
+    EXPECT_EQ(stat(rec::stats::dailyTot), ms);
+    EXPECT_EQ(stat(23), 1) << "one play summed into the daily total";
+    EXPECT_EQ(ach(rec::ach::dailyUnder300s), "UnlockMe");
+    EXPECT_TRUE(logged(logLines(), "leaderboard google.board.daily " + std::to_string(int64_t(ms))));
+    EXPECT_EQ(record("themeTable")->num(1), 120) << "a counted complete day pays 20 coins";
+}
+
+} // namespace
+
+namespace {
+
+// The screens at the two reference sizes, for a look by eye; the layout must keep the tiles on screen.
+class RoundScreens : public RoundGame, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RoundScreens, EveryModeLaysOutItsTilesOnScreen) {
+    deviceName = GetParam();
+    for (const char* scene : {"scripts.threeStrikes", "scripts.dailyPlay"}) {
+        if (engine().scenes().has(scene)) ASSERT_EQ(run(std::string("goto ") + scene + " fade\nwait 600"), "");
+        else open(scene);
+        ASSERT_EQ(tileCount(), 10);
+        for (int i = 1; i <= 10; ++i) {
+            const auto b = driver().findName("tile" + std::to_string(i))->screenBounds();
+            EXPECT_TRUE(b.xMin >= 0 && b.xMax <= engine().width() && b.yMax <= engine().height()) << scene << " tile " << i;
+        }
+        ASSERT_TRUE(guessWrong());
+        ASSERT_EQ(run("shot " + shotPath(std::string(scene).substr(8) + "-" + GetParam())), "");
+        ASSERT_EQ(run("tap name:xButton\nwait 2500\nshot " + shotPath(std::string(scene).substr(8) + "-results-" + GetParam())), "");
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Sizes, RoundScreens, ::testing::Values("android-540x960", "android-1080x1920"));
+
+} // namespace

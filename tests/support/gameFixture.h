@@ -1,0 +1,151 @@
+#pragma once
+// The harness of every game test: a headless engine on a device preset, the platform services on a
+// scratch data folder, the app, and a driver with the platform's commands. Pick the device, the start
+// time and any stand-in scenes before calling start(); the fixture starts nothing by itself.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/driver.h"
+#include "engine/engine.h"
+#include "main.h"
+#include "platform/json.h"
+#include "platform/services.h"
+#include "platform/value.h"
+#if __has_include("platform/fonts.h")
+#include "platform/fonts.h"
+#define QUILLORA_FIXTURE_HAS_FONTS 1
+#endif
+
+namespace gametest {
+
+// A scene that only shows its own name, standing in for scenes another area builds.
+class StandInScene : public quill::GameScene {
+public:
+    StandInScene(quill::App& app, std::string name) : quill::GameScene(app), name_(std::move(name)) {}
+    void load() override { ++loads; }
+    void build(eng::Group& view) override {
+        auto bg = eng::newRect(view, engine().width() / 2.f, engine().height() / 2.f, float(engine().width()),
+                               float(engine().height()));
+        bg->setFillColor(0.95f, 0.95f, 0.95f);
+        auto t = eng::newText(view, {.text = name_, .font = "Roboto", .size = 28, .x = engine().width() / 2.f,
+                                     .y = engine().height() / 2.f});
+        t->setFillColor(0, 0, 0);
+    }
+    int loads = 0;
+
+private:
+    std::string name_;
+};
+
+class GameFixture : public ::testing::Test {
+protected:
+    // Set these (or call the setters) before the first use of app(), engine() or run().
+    std::string deviceName = "android-540x960";
+    std::string startTime = "2024-05-03T09:00:00";
+    int tzOffsetMinutes = 0;
+    std::optional<std::uint64_t> seed = 1;
+    std::string targetStore; // "" = the device's
+    std::shared_ptr<plat::RoomHub> hub;
+
+    void TearDown() override {
+        driver_.reset();
+        app_.reset();
+        services_.reset();
+        engine_.reset();
+        std::error_code ec;
+        if (!dataDir_.empty()) std::filesystem::remove_all(dataDir_, ec);
+    }
+
+    // The scratch data folder, made on first use; survives reopen() so a test can relaunch on it.
+    const std::filesystem::path& dataDir() {
+        if (dataDir_.empty()) {
+            std::string tmpl = (std::filesystem::temp_directory_path() / "quillora-game-XXXXXX").string();
+            if (mkdtemp(tmpl.data()) == nullptr) ADD_FAILURE() << "cannot make a scratch folder";
+            dataDir_ = tmpl;
+        }
+        return dataDir_;
+    }
+
+    eng::Engine& engine() { build(); return *engine_; }
+    plat::Services& services() { build(); return *services_; }
+    quill::App& app() { build(); return *app_; }
+    quill::Globals& g() { return app().g; }
+    eng::Driver& driver() { build(); return *driver_; }
+
+    // Registers a stand-in under `name` (before start()).
+    StandInScene* standIn(const std::string& name) {
+        auto s = std::make_unique<StandInScene>(app(), name);
+        auto* raw = s.get();
+        engine().scenes().add(name, std::move(s));
+        return raw;
+    }
+
+    // Runs each line through the driver; the first error, or "" when all passed.
+    std::string run(const std::string& scriptLines) {
+        std::istringstream in(scriptLines);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::string err = driver().run(line, out_);
+            if (!err.empty()) return line + ": " + err;
+        }
+        return "";
+    }
+    // Everything the commands printed since the last call.
+    std::string out() {
+        std::string s = out_.str();
+        out_.str("");
+        out_.clear();
+        return s;
+    }
+    // The live record under `key` (null when absent or not a table).
+    plat::TablePtr record(const std::string& key) { return services().store().table(key); }
+
+    // Ends this launch and builds a fresh one on the same data folder (a relaunch of the app).
+    void relaunch() {
+        driver_.reset();
+        app_.reset();
+        services_.reset();
+        engine_.reset();
+    }
+
+private:
+    void build() {
+        if (engine_) return;
+        eng::EngineOptions o;
+        o.headless = true;
+        if (const eng::Device* d = eng::findDevice(deviceName)) o.device = *d;
+        else ADD_FAILURE() << "no device preset " << deviceName;
+        o.resources = QUILLORA_TEST_RES_DIR;
+        int64_t start = 0;
+        if (!eng::Clock::parseLocal(startTime, tzOffsetMinutes, start)) ADD_FAILURE() << "bad start time " << startTime;
+        o.clock = eng::Clock(start, tzOffsetMinutes);
+#ifdef QUILLORA_FIXTURE_HAS_FONTS
+        o.fontResolver = [](const std::string& f) { return plat::resolveFont(f); };
+#endif
+        engine_ = std::make_unique<eng::Engine>(std::move(o));
+        plat::ServicesOptions so;
+        so.dataDir = dataDir();
+        so.mute = true;
+        so.seed = seed;
+        so.targetStore = targetStore;
+        so.hub = hub;
+        services_ = std::make_unique<plat::Services>(*engine_, so);
+        app_ = std::make_unique<quill::App>(*engine_, *services_);
+        driver_ = std::make_unique<eng::Driver>(*engine_);
+        services_->addDriverCommands(*driver_);
+    }
+
+    std::filesystem::path dataDir_;
+    std::unique_ptr<eng::Engine> engine_;
+    std::unique_ptr<plat::Services> services_;
+    std::unique_ptr<quill::App> app_;
+    std::unique_ptr<eng::Driver> driver_;
+    std::ostringstream out_;
+};
+
+} // namespace gametest
