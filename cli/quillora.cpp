@@ -158,6 +158,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "warning: no game resources in %s (set --res)\n", res.string().c_str());
     eo.resources = res;
     eo.fontResolver = [](const std::string& name) { return plat::resolveFont(name); };
+    eo.fontScale = [](const std::string& name) { return plat::fontSizeScale(name); };
 
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);

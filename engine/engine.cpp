@@ -45,7 +45,7 @@ void quitSdl() {
 
 Engine::Engine(EngineOptions o)
     : clock_(o.clock), device_(o.device), headless_(o.headless), resources_(std::move(o.resources)),
-      fontResolver_(std::move(o.fontResolver)), title_(std::move(o.title)) {
+      fontResolver_(std::move(o.fontResolver)), fontScale_(std::move(o.fontScale)), title_(std::move(o.title)) {
     initSdl(false);
     stage_ = std::make_shared<Group>(this);
     stage_->name = "stage";
@@ -55,7 +55,7 @@ Engine::Engine(EngineOptions o)
     curtainLayer_->name = "curtain";
     appSched_ = std::make_unique<Scheduler>(clock_);
     scenes_ = std::make_unique<SceneManager>(*this);
-    assets_ = std::make_unique<AssetCache>(resources_, fontResolver_);
+    assets_ = std::make_unique<AssetCache>(resources_, fontResolver_, fontScale_);
     renderer_ = Renderer::offscreen(device_.width, device_.height, *assets_);
 }
 

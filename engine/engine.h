@@ -27,6 +27,8 @@ struct EngineOptions {
     Clock clock = Clock(0, 0);
     // Font name as the game writes it -> font file; unset uses the renderer's fallback.
     std::function<std::filesystem::path(const std::string&)> fontResolver;
+    // Font name -> drawn size per asked size; unset draws every font at the size asked.
+    std::function<float(const std::string&)> fontScale;
     std::string title = "Quillora";
 };
 
@@ -104,6 +106,7 @@ private:
     bool headless_;
     std::filesystem::path resources_;
     std::function<std::filesystem::path(const std::string&)> fontResolver_;
+    std::function<float(const std::string&)> fontScale_;
     std::string title_;
     std::shared_ptr<Group> stage_, overlay_, curtainLayer_;
     std::unique_ptr<Scheduler> appSched_;

@@ -55,8 +55,9 @@ SDL_Surface* makeMask(int w, int h, float r, float strokeW, int pad, bool ring) 
 // ---- AssetCache ----
 
 AssetCache::AssetCache(std::filesystem::path resources,
-                       std::function<std::filesystem::path(const std::string&)> resolver)
-    : resources_(std::move(resources)), resolver_(std::move(resolver)) {
+                       std::function<std::filesystem::path(const std::string&)> resolver,
+                       std::function<float(const std::string&)> scale)
+    : resources_(std::move(resources)), resolver_(std::move(resolver)), scale_(std::move(scale)) {
     if (!TTF_WasInit()) TTF_Init();
 }
 
@@ -92,6 +93,7 @@ std::filesystem::path AssetCache::fontFile(const std::string& name) const {
 }
 
 TTF_Font* AssetCache::font(const std::string& name, int px) {
+    if (scale_) px = static_cast<int>(std::lround(px * scale_(name)));
     px = std::clamp(px, 1, 1000);
     const std::string key = name + "@" + std::to_string(px);
     auto it = fonts_.find(key);

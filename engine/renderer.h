@@ -23,7 +23,8 @@ class Clock;
 // Fonts and decoded pictures, shared by every renderer of an engine (surfaces are renderer-free).
 class AssetCache {
 public:
-    AssetCache(std::filesystem::path resources, std::function<std::filesystem::path(const std::string&)> resolver);
+    AssetCache(std::filesystem::path resources, std::function<std::filesystem::path(const std::string&)> resolver,
+               std::function<float(const std::string&)> scale = {});
     ~AssetCache();
     AssetCache(const AssetCache&) = delete;
     AssetCache& operator=(const AssetCache&) = delete;
@@ -39,6 +40,7 @@ public:
 private:
     std::filesystem::path resources_;
     std::function<std::filesystem::path(const std::string&)> resolver_;
+    std::function<float(const std::string&)> scale_;
     std::unordered_map<std::string, SDL_Surface*> pictures_;
     std::unordered_map<std::string, TTF_Font*> fonts_;
     std::unordered_map<std::string, Point> measures_;

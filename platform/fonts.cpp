@@ -9,13 +9,16 @@ namespace {
 struct Alias {
     std::string_view name;
     std::string_view file;  // under /usr/share/fonts
+    float scale = 1.f;      // drawn size per asked size, to keep the widths the layouts were made for
 };
 
 // One table for every name the game uses. The three spellings of the rounded
 // face are one font on purpose.
 constexpr std::array kAliases{
     // titles, menus, game texts: a light geometric face
-    Alias{"GeosansLight", "truetype/quicksand/Quicksand-Light.ttf"},
+    // Quicksand runs wider than the narrow face the layouts assume: titles sized W/10 in a
+    // W/2 banner must still fit, so it is drawn a little smaller.
+    Alias{"GeosansLight", "truetype/quicksand/Quicksand-Light.ttf", 0.88f},
     // the coin banner, the coin packs and the prize spin: a rounded face
     Alias{"Valera Round", "truetype/comfortaa/Comfortaa-Regular.ttf"},
     Alias{"Varela Round", "truetype/comfortaa/Comfortaa-Regular.ttf"},
@@ -55,6 +58,12 @@ std::filesystem::path resolveFont(std::string_view name) {
         }
     }
     return fallbackFont();
+}
+
+float fontSizeScale(std::string_view name) {
+    for (const Alias& a : kAliases)
+        if (a.name == name) return a.scale;
+    return 1.f;
 }
 
 std::vector<std::string_view> knownFontNames() {

@@ -16,6 +16,10 @@ namespace plat {
 // that does not exist.
 std::filesystem::path resolveFont(std::string_view name);
 
+// How much smaller or larger the face for a name is drawn than the size asked, so that
+// texts keep the widths the screens were laid out for (1 for most names).
+float fontSizeScale(std::string_view name);
+
 // The fallback used above.
 std::filesystem::path fallbackFont();
 

@@ -26,6 +26,7 @@ inline eng::EngineOptions phone(int w = 540, int h = 960) {
     o.resources = QUILLORA_TEST_RES_DIR;
     o.clock = eng::Clock(1'700'000'000'000, 0); // 2023-11-14 22:13 UTC
     o.fontResolver = [](const std::string& name) { return plat::resolveFont(name); };
+    o.fontScale = [](const std::string& name) { return plat::fontSizeScale(name); };
     return o;
 }
 

@@ -126,6 +126,7 @@ private:
         o.clock = eng::Clock(start, tzOffsetMinutes);
 #ifdef QUILLORA_FIXTURE_HAS_FONTS
         o.fontResolver = [](const std::string& f) { return plat::resolveFont(f); };
+        o.fontScale = [](const std::string& f) { return plat::fontSizeScale(f); };
 #endif
         engine_ = std::make_unique<eng::Engine>(std::move(o));
         plat::ServicesOptions so;
