@@ -88,6 +88,8 @@ void App::start() {
         g.music->setVolume(0.8);
         if (g.isMusicOn) g.music->play();
     }
+    // The launch is done: the platform now tells the listeners the first scene registered.
+    services_.system().applicationStarted();
 }
 
 void App::setTheme(const std::vector<eng::ObjPtr>& objects) {
