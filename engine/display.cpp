@@ -9,7 +9,11 @@ namespace eng {
 
 namespace {
 constexpr float kDegToRad = 3.14159265358979f / 180.f;
+
+Bounds unite(const Bounds& a, const Bounds& b) {
+    return {std::min(a.xMin, b.xMin), std::min(a.yMin, b.yMin), std::max(a.xMax, b.xMax), std::max(a.yMax, b.yMax)};
 }
+} // namespace
 
 const char* kindName(Kind k) {
     switch (k) {
@@ -202,13 +206,7 @@ Bounds Group::contentBounds() const {
             const Point a = local.apply(o), z = local.apply({o.x + c->width(), o.y + c->height()});
             cb = {std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y)};
         }
-        if (!any) b = cb;
-        else {
-            b.xMin = std::min(b.xMin, cb.xMin);
-            b.yMin = std::min(b.yMin, cb.yMin);
-            b.xMax = std::max(b.xMax, cb.xMax);
-            b.yMax = std::max(b.yMax, cb.yMax);
-        }
+        b = any ? unite(b, cb) : cb;
         any = true;
     }
     return b;
@@ -222,13 +220,7 @@ Bounds Group::screenBounds() const {
         if ((c->kind() == Kind::Group || c->kind() == Kind::Scroll) && static_cast<const Group&>(*c).numChildren() == 0)
             continue;
         const Bounds cb = c->screenBounds();
-        if (!any) b = cb;
-        else {
-            b.xMin = std::min(b.xMin, cb.xMin);
-            b.yMin = std::min(b.yMin, cb.yMin);
-            b.xMax = std::max(b.xMax, cb.xMax);
-            b.yMax = std::max(b.yMax, cb.yMax);
-        }
+        b = any ? unite(b, cb) : cb;
         any = true;
     }
     if (auto c = clipRect(); any && c) {
