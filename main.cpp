@@ -210,10 +210,9 @@ void App::newSong(const std::string& path) {
     if (g.isMusicOn) g.music->play();
 }
 
-std::string App::formatNumber(long long n) {
-    std::string s = std::to_string(n);
-    return s.size() == 1 ? "0" + s : s;
-}
+std::string App::formatNumber(long long n) { return formatNumber(std::to_string(n)); }
+
+std::string App::formatNumber(const std::string& text) { return text.size() == 1 ? "0" + text : text; }
 
 int App::isInListNum(const std::vector<int>& list, int n) {
     for (std::size_t i = list.size(); i > 0; --i)

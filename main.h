@@ -115,6 +115,8 @@ public:
     void newSong(const std::string& path);
     // A whole number as text with a leading "0" when it has one digit.
     static std::string formatNumber(long long n);
+    // The same on a number's text: "3" gives "03"; any other text comes back unchanged.
+    static std::string formatNumber(const std::string& text);
     // The 1-based position of the last element equal to n, or -1 when absent.
     static int isInListNum(const std::vector<int>& list, int n);
     // Plays a sound effect when sound effects are on.

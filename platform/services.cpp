@@ -75,6 +75,12 @@ void Services::addDriverCommands(eng::Driver& driver) {
         const std::string key = args.substr(0, space);
         auto value = parseJson(args.substr(space + 1));
         if (!value) return "set-record: not valid JSON: " + args.substr(space + 1);
+        // A fixture replaces the contents of the live table, so every scene already holding the
+        // record (start-up keeps themeTable, avatarTable, settingsTable) sees it too.
+        if (auto live = store_->table(key); live && value->isTable()) {
+            *live = *value->asTable();
+            value = Value(live);
+        }
         if (!store_->save(key, *value)) return "set-record: could not save " + key;
         return "";
     });

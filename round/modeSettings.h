@@ -95,6 +95,7 @@ struct ModeSettings {
 
     std::string title;        // the results' title
     std::string bannerTitle;  // the title banner's text; "" = `title`
+    bool bannerTitleWhite = false;  // the banner's title in pure white instead of the light cream
     ExitButton exitButton;
     bool showPlayAgain = true;
     std::string replayName;   // what "Play Again" puts in `lastScreen`

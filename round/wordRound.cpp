@@ -161,6 +161,8 @@ void WordRound::build(eng::Group& view) {
     completionTable.clear();
     numWords = 0;
     currentScore = 0;
+    numSkips = 0;
+    numCorrect = 0;
     myActives = 0;
     isDestroy = false;
     numLives = 1;
@@ -168,6 +170,7 @@ void WordRound::build(eng::Group& view) {
     heartbeatStopped_ = false;
     currentBoard.clear();
     letterChoice = {"", "", ""};
+    choseWord.clear();
     resetWordState();
     results_.reset();
     banner_.reset();
@@ -187,16 +190,23 @@ void WordRound::build(eng::Group& view) {
     background->setFillColor(kDayBackground);
     background->setTag("themeType", "backgroundR");
     background->name = "background";
-    if (theme == 8) background->fillImage = "images/spaceBackground.png";
-    else if (theme >= 13 && theme <= 18) background->fillImage = std::string("images/") + kHolidayBackgrounds[theme - 13] + ".png";
+    if (theme == 8) {
+        background->fillImage = "images/spaceBackground.png";
+    } else if (theme >= 13 && theme <= 18) {
+        background->fillImage = std::string("images/") + kHolidayBackgrounds[theme - 13] + ".png";
+        // The theme colouring leaves these pictures alone: drawn as they are, not tinted by the day colour.
+        background->setFillColor(1, 1, 1);
+    }
 
     titleBanner = eng::newRect(view, left + W / 2, top + H / 22, W / 2, H / 11);
     titleBanner->setFillColor(kMainColour);
     titleBanner->setTag("themeType", "buttons");
     const std::string banner = settings_.bannerTitle.empty() ? settings_.title : settings_.bannerTitle;
     titleText = eng::newText(view, {.text = banner, .font = "GeosansLight", .size = W / 10, .x = titleBanner->x, .y = titleBanner->y});
-    titleText->setFillColor(kLight);
+    if (settings_.bannerTitleWhite) titleText->setFillColor(1, 1, 1);
+    else titleText->setFillColor(kLight);
     titleText->setTag("themeType", "titleText");
+    titleText->name = "bannerTitle";
 
     const float infoY = top + 2.75f * H / 11;
     infoBanner = eng::newRect(view, left + W / 2, infoY, 0.75f * W, 2.25f * H / 11);
@@ -312,6 +322,8 @@ void WordRound::build(eng::Group& view) {
     }
     app().inHouseAd(view);
     if (settings_.livesRule.hearts > 0) heartbeat(false);
+    // Nothing to deal (an empty or missing word list): the game ends the normal way once the screen is up.
+    if (choseWord.empty()) scene_.sched().after(0, [this] { killClock(); });
 }
 
 // ---------------------------------------------------------------- dealing
@@ -976,7 +988,7 @@ void WordRound::heartbeat(bool grow) {
         if (!h) continue;
         const float s = grow ? 1.5f : 1.f;
         eng::TweenParams p{.xScale = s, .yScale = s, .time = grow ? 600.0 : 500.0};
-        // The last heart drives the beat; if it broke mid-phase the beat goes on from the next whole one.
+        // The last heart drives the beat; breaking it mid-phase removes its tween, and the beat stops.
         if (i == hearts) p.onComplete = [this, grow] { heartbeat(!grow); };
         (grow ? scaleDown : scaleUp)[size_t(i - 1)] = scene_.sched().tween(h, p);
     }

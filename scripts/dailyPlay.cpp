@@ -11,8 +11,6 @@ namespace quill {
 
 using qround::WordRound;
 
-// Entry of statTable counting the plays summed into the daily total (the average's divisor).
-
 DailyPlay::DailyPlay(App& app) : GameScene(app), round_(*this, settings()) {}
 
 qround::ModeSettings DailyPlay::settings() {
@@ -29,6 +27,7 @@ qround::ModeSettings DailyPlay::settings() {
     m.smallInfoOnIPadFlag = false;
     m.title = "Daily Play";
     m.bannerTitle = "Daily";
+    m.bannerTitleWhite = true;
     m.replayName = "daily";
     m.screenTag = "dailyPlay";
     m.leaderboard = "daily";

@@ -24,6 +24,12 @@ public:
 
     int correctCount() const { return correctCount_; }
     const std::vector<char>& playLetters() const { return playLetters_; }
+    // The last puzzle's ten bank tiles in bank order, with their letters (lower case).
+    std::vector<std::pair<char, eng::ObjPtr>> lastBank() const {
+        std::vector<std::pair<char, eng::ObjPtr>> out;
+        for (const auto& t : puzzle3Tiles_) out.emplace_back(t->type, t->obj);
+        return out;
+    }
 
 private:
     struct Tile {

@@ -23,28 +23,52 @@ void RoomLobby::handleMultiplayer(int choice) {
     if (choice == 1) {
         g.isHost = 1;
         g.isGuest = 0;
-        gs.selectPlayers(1, 1, [&gs](std::vector<std::string> chosen) {
+        expecting_.clear();
+        gs.selectPlayers(1, 1, [this, &gs](std::vector<std::string> chosen) {
             if (chosen.empty()) return;
+            expecting_ = "createRoom";
             gs.createRoom({chosen.front()}, 1, 1);
         });
     } else if (choice == 2) {
         g.isGuest = 1;
         g.isHost = 0;
-        gs.showInvitations([&gs](std::optional<plat::Invitation> inv) {
-            if (inv) gs.joinRoom(inv->roomId);
+        expecting_.clear();
+        gs.showInvitations([this, &gs](std::optional<plat::Invitation> inv) {
+            if (!inv) return;
+            expecting_ = "joinRoom";
+            gs.joinRoom(inv->roomId);
         });
     }
 }
 
 void RoomLobby::roomAnswer(const plat::RoomEvent& e) {
     if (e.type != "createRoom" && e.type != "joinRoom") return;
+    // Only the answer to what this lobby asked for opens a waiting room; a stray or late one
+    // (another create, a join after the match began) must not pull the player out of a screen.
+    if (e.type != expecting_) return;
+    expecting_.clear();
     if (e.isError) {
         svc::alert(*app_, "Room Error", "Sorry there was an error when trying to create/join a room", {"OK"});
         return;
     }
     if (auto t = title_.lock()) t->setText(e.type);
-    app_->services().gameService().showWaitingRoom(e.roomId, 0, [this](const plat::WaitingRoomEvent& w) {
-        if (w.phase == "start" && !w.participantIds.empty()) beginGame(w.participantIds.front(), w.roomId);
+    auto& gs = app_->services().gameService();
+    const std::string room = e.roomId;
+    gs.showWaitingRoom(room, 0, [this, room](const plat::WaitingRoomEvent& w) {
+        auto& service = app_->services().gameService();
+        if (w.phase == "cancelled") {
+            // Left without a start: give the seat up, or the other player would start a match alone.
+            service.leaveRoom(room);
+            return;
+        }
+        if (w.phase != "start" || w.roomId != room) return;
+        // The opponent is the first participant that is not this player.
+        const std::string& me = service.localPlayer().playerId;
+        for (const auto& id : w.participantIds)
+            if (!id.empty() && id != me) {
+                beginGame(id, room);
+                return;
+            }
     });
 }
 

@@ -37,6 +37,7 @@ private:
     App* app_ = nullptr;
     std::weak_ptr<eng::Text> title_;
     std::function<void()> cancelRunning_;
+    std::string expecting_; // the room answer asked for and not yet received
     eng::Handle bannerOut_, bannerIn_;
     std::weak_ptr<eng::DisplayObject> banner_;
 };

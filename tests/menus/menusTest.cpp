@@ -6,6 +6,7 @@
 
 #include "../support/gameFixture.h"
 #include "platform/json.h"
+#include "records/dayKey.h"
 #include "records/records.h"
 #include "scripts/menuParts/goalsPanel.h"
 #include "scripts/menus.h"
@@ -71,6 +72,72 @@ TEST_F(MenusTest, TutorialLearnMorePagesAndBack) {
     ASSERT_EQ(run("expect-not Night Mode\ntap Game Modes\nexpect 20 Seconds to spell a word, Correct Answer resets your timer."),
               "");
     ASSERT_EQ(run("tap Back to learn more\nwait 50\ntap Go To Game\nwait 500\nexpect-scene scripts.mainMenu"), "");
+}
+
+// The last puzzle: a wrong pair is refused and comes home, taps do nothing until it has, and a
+// dictionary word other than UNDER solves it too.
+TEST_F(MenusTest, TutorialLastPuzzleRefusesNonWordsAndTakesDictionaryWords) {
+    seed = 2;  // a bank that holds the two letters of another _N_ER word
+    boot(false);
+    ASSERT_EQ(run("tap image:letterOFlat\ntap image:letterRFlat\nwait 5000\ntap image:letterOFlat\ntap image:letterRFlat"
+                  "\nwait 5600\nexpect Let's try something harder!"),
+              "");
+    auto* tut = static_cast<quill::Tutorial*>(engine().scenes().find("scripts.tutorial"));
+    const auto bank = tut->lastBank();
+    ASSERT_EQ(bank.size(), 10u);
+    const float W = float(engine().width()), H = float(engine().height());
+    for (std::size_t i = 0; i < bank.size(); ++i) {
+        const int col = int(i % 5) + 1;
+        EXPECT_NEAR(bank[i].second->x, col * W / 5 - W / 10, 0.5f) << i;
+        EXPECT_NEAR(bank[i].second->y, (i < 5 ? 2.2f : 2.5f) * H / 3, 0.5f) << i;
+    }
+    auto tileOf = [&](char letter, std::size_t skip = 99) -> std::size_t {
+        for (std::size_t i = 0; i < bank.size(); ++i)
+            if (bank[i].first == letter && i != skip) return i;
+        return 99;
+    };
+    auto tapTile = [&](std::size_t i) {
+        std::ostringstream s;
+        s << "tap " << bank[i].second->x << " " << bank[i].second->y;
+        return run(s.str());
+    };
+    const std::size_t d = tileOf('d'), u = tileOf('u');
+    ASSERT_LT(d, 10u);
+    ASSERT_LT(u, 10u);
+    // D then U spells DNUER: no word.
+    ASSERT_EQ(tapTile(d), "");
+    ASSERT_EQ(tapTile(u), "");
+    ASSERT_EQ(run("wait 600\nexpect Try again\nexpect-not Correct!"), "");
+    const std::size_t other = d == 0 ? 1 : 0;
+    const float homeX = bank[other].second->x;
+    ASSERT_EQ(tapTile(other), "");  // no blank is open until the tiles are home
+    ASSERT_EQ(run("wait 300"), "");
+    EXPECT_FLOAT_EQ(bank[other].second->x, homeX);
+    ASSERT_EQ(run("wait 800"), "");
+    EXPECT_NEAR(bank[d].second->x, d % 5 * W / 5 + W / 10, 0.5f) << "the refused tiles are home";
+
+    // Any _N_ER word of the word list whose two letters the bank holds.
+    std::size_t first = 99, third = 99;
+    std::string word;
+    for (const char* w : {"ANGER", "ANKER", "ENDER", "ENTER", "INFER", "INKER", "INNER", "INTER", "ONCER", "SNEER"}) {
+        const std::size_t a = tileOf(char(std::tolower(w[0])));
+        const std::size_t b = a < 10 ? tileOf(char(std::tolower(w[2])), a) : 99;
+        if (a < 10 && b < 10) {
+            first = a;
+            third = b;
+            word = w;
+            break;
+        }
+    }
+    ASSERT_FALSE(word.empty()) << "the seeded bank holds the letters of one such word";
+    SCOPED_TRACE(word);
+    ASSERT_EQ(tapTile(first), "");
+    ASSERT_EQ(tapTile(third), "");
+    ASSERT_EQ(run("wait 2000\nexpect Correct!"), "");
+    EXPECT_EQ(tut->correctCount(), 5);
+    EXPECT_NEAR(bank[first].second->x, W / 10, 0.5f);
+    EXPECT_NEAR(bank[third].second->x, W / 2, 0.5f);
+    ASSERT_EQ(run("wait 5200\nexpect Go To Game"), "");
 }
 
 TEST_F(MenusTest, MainMenuLeadsToEveryModeAndBack) {
@@ -279,8 +346,42 @@ TEST_P(MenuShots, EveryScreen) {
     shot("options");
     ASSERT_EQ(run("goto scripts.statScreen\nwait 4000"), "");
     shot("statScreen");
-    ASSERT_EQ(run("goto scripts.tutorial\nwait 500"), "");
+    // Every row filled, then dragged to the end of the list.
+    services().store().save("statTable", plat::Value(plat::Table::list({12, 40, 9, 65300, 44, 13, 3, 1, 2, 600000, 880, 90, 12,
+                                                                         40, 9, 1, 1, 1, 1, 1, 1, 5})));
+    ASSERT_EQ(run("goto scripts.playMenu\nwait 600\ngoto scripts.statScreen\nwait 4000"), "");
+    const float W = float(engine().width()), H = float(engine().height());
+    for (int i = 0; i < 4; ++i) {
+        std::ostringstream drag;
+        drag << "touch began " << W / 2 << " " << 0.85f * H << "\ntouch moved " << W / 2 << " " << 0.5f * H
+             << "\ntouch moved " << W / 2 << " " << 0.1f * H << "\ntouch ended " << W / 2 << " " << 0.1f * H
+             << "\nwait 800";
+        ASSERT_EQ(run(drag.str()), "");
+    }
+    shot("statScreenEnd");
+    // A Daily Play finished today: the play menu without its daily marker.
+    services().store().save(rec::keys::savedRandomSeed, plat::Value(rec::dayKey(2024, 5, 3)));
+    ASSERT_EQ(run("goto scripts.playMenu\nwait 1000"), "");
+    shot("playMenuDailyDone");
+    // Through the settings, as a player comes to it: that way hides the promotion banner.
+    ASSERT_EQ(run("goto scripts.options\nwait 500\ntap name:tutorialButton\nwait 1000\nexpect-scene scripts.tutorial"), "");
     shot("tutorial");
+    ASSERT_EQ(run("tap image:letterOFlat\ntap image:letterRFlat\nwait 1200"), "");
+    shot("tutorialCorrect");
+    ASSERT_EQ(run("wait 3800"), "");
+    shot("tutorial2");
+    ASSERT_EQ(run("tap image:letterOFlat\ntap image:letterRFlat\nwait 5600"), "");
+    shot("tutorial3");
+    ASSERT_EQ(run("tap image:letterUFlat\ntap image:letterDFlat\nwait 2500"), "");
+    shot("tutorial3Correct");
+    ASSERT_EQ(run("wait 5300"), "");
+    shot("tutorialFinale");
+    ASSERT_EQ(run("tap Learn More\nwait 1400"), "");
+    shot("learnMore");
+    ASSERT_EQ(run("tap Symbols\nwait 600"), "");
+    shot("learnSymbols");
+    ASSERT_EQ(run("tap Back to learn more\nwait 600\ntap Game Modes\nwait 600"), "");
+    shot("learnModes");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MenuShots,

@@ -84,6 +84,11 @@ TEST_F(SystemTest, DriverRecordCommands) {
     auto t = app->services->store().table("statTable");
     ASSERT_TRUE(t);
     EXPECT_EQ(t->num(3), 3);
+    // A holder from before a second fixture sees the new contents (start-up keeps its records).
+    ASSERT_EQ(app->run("set-record statTable [7]"), "");
+    EXPECT_EQ(t->num(1), 7);
+    EXPECT_FALSE(t->has(3));
+    ASSERT_EQ(app->run(R"(set-record statTable [1,null,3,{"a":"b"}])"), "");
     app.reset();
     app = std::make_unique<Instance>(dir);
     ASSERT_EQ(app->run("record statTable"), "");

@@ -3,8 +3,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 
+#include "platform/json.h"
 #include "platform/kvStore.h"
 #include "records/goals.h"
 #include "records/records.h"
@@ -132,6 +134,78 @@ TEST_F(GoalsTest, FirstDayCheckCreatesAndDrawsLevelOneTargets) {
     auto before = g->deepCopy();
     EXPECT_FALSE(rec::goalsDayCheck(*records, rng, "20240305"));
     EXPECT_EQ(*records->peek(rec::keys::goalSaveTable), *before);
+}
+
+// The day check's draws come in a fixed order (kinds, then one letter per letter goal, then one
+// growth draw per goal past its table, all in goal order), so a seeded day can be replayed.
+TEST_F(GoalsTest, NewDayDrawsKindsThenLettersThenGrowthInGoalOrder) {
+    ASSERT_TRUE(rec::goalsDayCheck(*records, rng, "20240101"));
+    TablePtr g = records->read(rec::keys::goalSaveTable);
+    // Thirty full days on every kind: level 31, past every table.
+    for (std::size_t k = 1; k <= 14; ++k) g->table(rec::goals::levels)->set(k, 30);
+    int letterDays = 0, grownGoals = 0;
+    for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        plat::Random drawn(seed), replay(seed);
+        ASSERT_TRUE(rec::goalsDayCheck(*records, drawn, "2024" + std::to_string(1000 + seed)));
+        const auto kinds = rec::generateTasks(replay, false, nullptr);
+        std::string front, back;
+        for (const auto& k : kinds) {
+            if (k == "letterFront") front = std::string(1, char('A' + replay.range(0, 25)));
+            if (k == "letterBack") back = std::string(1, char('A' + replay.range(0, 25)));
+        }
+        letterDays += !front.empty() || !back.empty();
+        TablePtr ops = records->read(rec::keys::operativeLetters);
+        EXPECT_EQ(ops->str(rec::letters::front), front);
+        EXPECT_EQ(ops->str(rec::letters::back), back);
+        for (int s = 1; s <= 3; ++s) {
+            const int k = rec::goalKindNumber(kinds[s - 1]);
+            EXPECT_EQ(g->str(rec::goals::kindEntry(s)), kinds[s - 1]);
+            std::int64_t want = 1;
+            if (k == 12) want = 3;
+            if (k >= 1 && k <= 8) {
+                const auto& table = rec::goalLevelTable(k);
+                want = rec::overTableTarget(table.back(), int(replay.range(3, 10)), 31 - int(table.size()));
+                ++grownGoals;
+            }
+            EXPECT_EQ(g->num(rec::goals::targetEntry(s)), double(want)) << kinds[s - 1];
+        }
+        // The day's draws end there: the next value of both generators is the same.
+        EXPECT_EQ(drawn.next(), replay.next());
+    }
+    EXPECT_GT(letterDays, 0);
+    EXPECT_GT(grownGoals, 0);
+}
+
+// Which kinds the pool offers follows today's Daily Play and the challenges still open.
+TEST_F(GoalsTest, DayPoolFollowsTheDailyPlayAndTheOpenChallenges) {
+    enum class Seed { Absent, Today, Yesterday };
+    struct Case { const char* name; Seed seed; std::optional<std::string> stats; bool secButton, compCha; };
+    const Case cases[] = {
+        {"new player", Seed::Absent, std::nullopt, true, true},
+        {"daily done today", Seed::Today, std::nullopt, false, true},
+        {"daily done yesterday", Seed::Yesterday, std::nullopt, true, true},
+        {"fifteen entries: all open", Seed::Yesterday, "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]", true, true},
+        {"all six done", Seed::Yesterday, "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1,1,1,1,1,1]", true, false},
+        {"only Hell open", Seed::Yesterday, "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1,1,1,0,1,1]", true, true},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stats) store->save("statTable", *plat::parseJson(*c.stats));
+        std::set<std::string> seen;
+        for (int day = 0; day < 300; ++day) {
+            const std::string key = "3" + std::to_string(1000000 + ++run);
+            if (c.seed == Seed::Today) records->setSavedRandomSeed(key);
+            if (c.seed == Seed::Yesterday) records->setSavedRandomSeed("3" + std::to_string(1000000 + run - 1));
+            ASSERT_TRUE(rec::goalsDayCheck(*records, rng, key));
+            TablePtr g = records->read(rec::keys::goalSaveTable);
+            for (int s = 1; s <= 3; ++s) seen.insert(g->str(rec::goals::kindEntry(s)));
+        }
+        EXPECT_EQ(seen.count("secButton") > 0, c.secButton);
+        EXPECT_EQ(seen.count("compCha") > 0, c.compCha);
+        EXPECT_GT(seen.count("complDa"), 0u);
+    }
 }
 
 TEST_F(GoalsTest, NewDayResetsTheDayButKeepsLevelsAndCount) {

@@ -302,6 +302,36 @@ TEST_F(GoalsThroughApp, EventsAnnounceEachGoalOnceAndPayFiveCoinsOnce) {
     EXPECT_EQ(run("wait 500\ngoto scripts.playMenu\nwait 600\nexpect-not Goal 1\nwait 3000"), "");
 }
 
+// The banner drops from above the top edge by half a screen width, and takes the night look.
+TEST_F(GoalsThroughApp, GoalBannerDropsFromAboveInTheDayOrNightLook) {
+    struct Case { bool night; eng::Color box, text; };
+    const Case cases[] = {{false, {1, 1, 1, 1}, g().mainCo}, {true, {0.5f, 0.5f, 0.5f, 1}, quill::night::accent}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.night ? "night" : "day");
+        g().isNightMode = c.night;
+        app().popUpBoys("Goal 2");
+        std::shared_ptr<eng::Group> banner;
+        for (const auto& o : engine().stage().children())
+            if (o->name == "goalBanner") banner = std::dynamic_pointer_cast<eng::Group>(o);
+        ASSERT_NE(banner, nullptr);
+        auto box = std::dynamic_pointer_cast<eng::Rect>(banner->child(0));
+        auto label = std::dynamic_pointer_cast<eng::Text>(banner->child(1));
+        ASSERT_TRUE(box && label);
+        const auto& geo = g().geo;
+        const float top = geo.screenHeight / 11 - geo.screenWidth / 2;
+        EXPECT_FLOAT_EQ(box->y, top);
+        EXPECT_FLOAT_EQ(box->x, geo.centerX);
+        EXPECT_EQ(box->fill, c.box);
+        EXPECT_EQ(label->fill, c.text);
+        EXPECT_EQ(label->text(), "Goal 2");
+        ASSERT_EQ(run("wait 1000"), "");
+        EXPECT_FLOAT_EQ(label->y, top + geo.screenWidth / 2);
+        ASSERT_EQ(run("wait 1600"), "");
+        EXPECT_TRUE(banner->isRemoved());
+    }
+    g().isNightMode = false;
+}
+
 TEST_F(ShellTest, PlayAgainThroughTheRelayRunsTheTargetsSetUpAgain) {
     standInMenus();
     auto* timeAttack = standIn("scripts.timeAttack");
@@ -355,6 +385,54 @@ TEST_F(ShellTest, SplashShowsTheStudioAndOpensTheMainMenuOnce) {
     }
 }
 
+TEST_F(ShellTest, NewSongReplacesThePlaylistAndPlaysOnlyWithMusicOn) {
+    standInMenus();
+    ASSERT_EQ(run("set-record statTable [0]\nset-record settingsTable [false,true,false]"), "");
+    app().start();
+    ASSERT_EQ(run("wait 500"), "");
+    struct Case { bool musicOn; std::string track; };
+    const Case cases[] = {{false, "themes/Space-Gameplay-Loop.mp3"}, {true, "themes/Jungle-Gameplay-Loop.mp3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.track);
+        g().isMusicOn = c.musicOn;
+        auto old = g().music;
+        const bool oldPlaying = old->isPlaying();
+        app().newSong(c.track);
+        ASSERT_NE(g().music, old);
+        EXPECT_EQ(g().music->tracks(), (std::vector<std::string>{c.track, c.track}));
+        EXPECT_DOUBLE_EQ(g().music->volume(), 0.8);
+        EXPECT_EQ(g().music->isPlaying(), c.musicOn);
+        // Stopping the old playlist is the caller's job.
+        EXPECT_EQ(old->isPlaying(), oldPlaying);
+        EXPECT_FALSE(old->isDestroyed());
+    }
+}
+
+// The studio's name sits lower on the three big tablet screens, and slides in from one screen
+// width to the left.
+TEST_F(ShellTest, SplashNameLinesSitLowerOnTheBigTablets) {
+    struct Case { const char* device; bool lower; };
+    const Case cases[] = {{"android-1080x1920", false}, {"android-540x960", false}, {"ipad-1536x2048", true},
+                          {"ipad-768x1024", true}, {"ipad-2048x2732", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        relaunch();
+        deviceName = c.device;
+        standInMenus();
+        ASSERT_EQ(run("goto scripts.startScreen\nwait 60"), "");
+        std::shared_ptr<eng::Text> first;
+        for (const auto& o : engine().scenes().find("scripts.startScreen")->view().children())
+            if (auto t = std::dynamic_pointer_cast<eng::Text>(o); t && t->text() == "Corvane") first = t;
+        ASSERT_NE(first, nullptr);
+        const auto& geo = g().geo;
+        const float d = c.lower ? geo.screenHeight / 11 : 0;
+        EXPECT_FLOAT_EQ(first->y, 0.55f * geo.screenHeight + d);
+        EXPECT_FLOAT_EQ(first->x, geo.centerX - geo.screenWidth);
+        ASSERT_EQ(run("wait 1700"), "");
+        EXPECT_FLOAT_EQ(first->x, geo.centerX);
+    }
+}
+
 TEST_F(ShellTest, CrossPromotionBannerPicksByMonthAndOpensTheStoresLink) {
     struct Case { std::string start; std::string store; };
     const Case cases[] = {{"2024-03-10T09:00:00", "google"}, {"2024-09-10T09:00:00", "amazon"}, {"2024-10-01T09:00:00", "windows"}};
@@ -398,6 +476,75 @@ TEST_F(ShellTest, CrossPromotionBannerPicksByMonthAndOpensTheStoresLink) {
         const bool autumn = c.start.substr(5, 2) == "09" || c.start.substr(5, 2) == "10";
         EXPECT_EQ(pictures.count("ad-02") + pictures.count("ad-04") > 0, autumn);
         EXPECT_TRUE(pictures.count("ad-01") && pictures.count("ad-03") && pictures.count("ad-05") && pictures.count("ad-06"));
+    }
+}
+
+// Each screen's part of the entry step on a fresh install (no start-up), with the local date
+// already a day ahead of UTC: the defaults it creates, its date, its game service.
+TEST_F(ShellTest, EachScreensEntryStepMakesItsOwnDefaults) {
+    using V = quill::ServiceVariant;
+    struct Case {
+        std::string screen, store;
+        std::size_t achLength;
+        std::optional<std::size_t> statLength; // none: the step leaves statTable alone
+        bool makesRewardGot, makesScreenShots, startsGameCircle;
+        std::optional<quill::MyDate> date;       // none: the step leaves myDate alone
+        V variant;
+    };
+    const quill::MyDate utcDay{"2024", "05", "03"}, localDay{"2024", "05", "04"}, emptied{};
+    const Case cases[] = {
+        {"main", "google", 15, 22, true, true, false, utcDay, V::GooglePlay},
+        {"main", "amazon", 15, 22, true, true, true, utcDay, V::GameCircle},
+        {"play", "amazon", 20, 15, false, true, true, localDay, V::GameCircle},
+        {"play", "apple", 20, 15, false, true, false, localDay, V::GameCenter},
+        {"options", "amazon", 20, std::nullopt, false, false, true, emptied, V::GameCircle},
+        {"stat", "windows", 20, std::nullopt, false, false, false, emptied, V::GameCenter},
+        {"tutorial", "amazon", 15, std::nullopt, false, false, false, std::nullopt, V::GameCircle},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen + " on " + c.store);
+        relaunch();
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir())) std::filesystem::remove_all(entry.path());
+        startTime = "2024-05-04T00:30:00";
+        tzOffsetMinutes = 120;
+        targetStore = c.store;
+        ASSERT_EQ(run("set-record loggedInVar true\nlog"), "");
+        out();
+        const quill::MyDate untouched{"1999", "12", "31"};
+        g().myDate = untouched;
+        quill::MenuEntryState st;
+        if (c.screen == "main") st = quill::menuEntryMain(app());
+        else if (c.screen == "play") st = quill::menuEntryPlayMenu(app());
+        else if (c.screen == "options") st = quill::menuEntryOptions(app());
+        else if (c.screen == "stat") st = quill::menuEntryStatScreen(app(), "mainMenu");
+        else st = quill::menuEntryTutorial(app());
+
+        std::string incomplete = "[";
+        for (std::size_t i = 1; i <= c.achLength; ++i) incomplete += std::string(i > 1 ? "," : "") + "\"incomplete\"";
+        EXPECT_EQ(json(record("achTable")), incomplete + "]");
+        EXPECT_EQ(st.achs, record("achTable"));
+        EXPECT_EQ(json(record("settingsTable")), "[false,true,true]");
+        if (c.statLength) {
+            ASSERT_NE(record("statTable"), nullptr);
+            EXPECT_EQ(record("statTable")->length(), *c.statLength);
+        } else {
+            EXPECT_EQ(record("statTable"), nullptr);
+        }
+        EXPECT_EQ(services().store().has("rewardGot"), c.makesRewardGot);
+        EXPECT_EQ(services().store().has("myScreenShots"), c.makesScreenShots);
+        EXPECT_TRUE(st.loggedIntoGC);
+        EXPECT_EQ(st.variant, c.variant);
+        ASSERT_EQ(run("log"), "");
+        EXPECT_EQ(out().find("game service init") != std::string::npos, c.startsGameCircle);
+        if (c.screen != "tutorial") {
+            EXPECT_EQ(g().testAmazon, c.store == "amazon");
+        }
+        const quill::MyDate want = c.date.value_or(untouched);
+        EXPECT_EQ(g().myDate.year + g().myDate.month + g().myDate.day, want.year + want.month + want.day);
+        EXPECT_EQ(g().geo.screenYNotch.has_value(), c.screen == "main");
+        if (c.screen == "play") {
+            EXPECT_EQ(st.tempString, "20240405"); // the local day, day before month
+        }
     }
 }
 

@@ -65,6 +65,10 @@ TEST(NumberHelpers, FormatNumberAndIsInListNum) {
     EXPECT_EQ(quill::App::formatNumber(0), "00");
     EXPECT_EQ(quill::App::formatNumber(10), "10");
     EXPECT_EQ(quill::App::formatNumber(2024), "2024");
+    // The text form: a one-character text gets its zero, anything longer stays as it is.
+    EXPECT_EQ(quill::App::formatNumber(std::string("3")), "03");
+    EXPECT_EQ(quill::App::formatNumber(std::string("12")), "12");
+    EXPECT_EQ(quill::App::formatNumber(std::string("")), "");
     EXPECT_EQ(quill::App::isInListNum({4, 9, 1, 3, 9}, 9), 5); // the last match
     EXPECT_EQ(quill::App::isInListNum({4, 9}, 4), 1);
     EXPECT_EQ(quill::App::isInListNum({}, 9), -1);
@@ -95,12 +99,67 @@ TEST(Relay, EveryReplayNameAndTheRest) {
     for (auto [name, scene] : cases) EXPECT_EQ(quill::relayTarget(name), scene) << name;
 }
 
+// Every screen's colours come from these rows, so each entry is written out here on its own rather
+// than read back from the palette: one wrong digit would repaint a whole theme.
+TEST(Themes, PalettesRowByRow) {
+    struct Rgb { int r, g, b; };
+    struct Row { Rgb background, main, buttonText, backing; };
+    constexpr Rgb k0{0, 0, 0}, k1{255, 255, 255};
+    const Row rows[quill::kThemeCount] = {
+        {{239, 250, 240}, {149, 41, 56}, k0, {239, 250, 240}},   // 0
+        {{247, 202, 201}, {240, 116, 104}, k0, {247, 202, 201}}, // 1
+        {{145, 168, 208}, {3, 79, 132}, k1, {145, 168, 208}},    // 2
+        {{250, 224, 60}, {250, 139, 60}, k0, {250, 224, 60}},    // 3
+        {{118, 206, 148}, {0, 93, 38}, k1, {118, 206, 148}},     // 4
+        {{240, 128, 128}, {178, 34, 34}, k1, {240, 128, 128}},   // 5
+        {{216, 191, 216}, {147, 112, 219}, k1, {216, 191, 216}}, // 6
+        {{255, 235, 205}, {9, 135, 149}, k0, {255, 235, 205}},   // 7
+        {{216, 191, 216}, {149, 41, 56}, k1, {216, 191, 216}},   // 8
+        {{245, 222, 179}, {139, 69, 19}, k0, {245, 222, 179}},   // 9
+        {{230, 193, 92}, {137, 50, 57}, k0, {230, 193, 92}},     // 10
+        {{115, 250, 194}, {92, 27, 122}, k0, {115, 250, 194}},   // 11
+        {{77, 184, 72}, {67, -1, 177}, k0, {77, 184, 72}},       // 12: green checked below
+        {{222, 184, 135}, {210, 105, 30}, k1, {64, 64, 65}},     // 13
+        {{245, 222, 179}, {160, 82, 45}, k1, {178, 162, 138}},   // 14
+        {{218, 165, 32}, {243, 196, 115}, k1, {59, 85, 97}},     // 15
+        {{221, 160, 221}, {216, 191, 216}, k1, {121, 71, 136}},  // 16
+        {{204, 255, 153}, {102, 51, 0}, k0, {179, 163, 139}},    // 17
+        {{255, 255, 255}, {121, 71, 136}, k0, {93, 186, 184}},   // 18
+    };
+    auto expectRgb = [](eng::Color got, Rgb want, const char* what) {
+        EXPECT_FLOAT_EQ(got.r, want.r / 255.f) << what;
+        if (want.g >= 0) {
+            EXPECT_FLOAT_EQ(got.g, want.g / 255.f) << what;
+        }
+        EXPECT_FLOAT_EQ(got.b, want.b / 255.f) << what;
+        EXPECT_FLOAT_EQ(got.a, 1.f) << what;
+    };
+    for (int t = 0; t < quill::kThemeCount; ++t) {
+        SCOPED_TRACE("theme " + std::to_string(t));
+        const quill::ThemeRow& row = quill::themeRow(t);
+        expectRgb(row.background, rows[t].background, "background");
+        expectRgb(row.main, rows[t].main, "main");
+        expectRgb(row.buttonText, rows[t].buttonText, "button text");
+        expectRgb(quill::backingCircleColor(t), rows[t].backing, "backing circle");
+    }
+    // Theme 12's main green is a raw fraction, a little under 75/255.
+    EXPECT_FLOAT_EQ(quill::themeRow(12).main.g, float(0.29295774647887324));
+    EXPECT_NE(quill::themeRow(12).main.g, 75 / 255.f);
+}
+
 TEST(Themes, MusicGroupsAndOutOfRange) {
-    EXPECT_EQ(quill::themeMusic(0), "music/Jewels Everywhere.mp3");
-    EXPECT_EQ(quill::themeMusic(3), "themes/Underwater-Gameplay-Loop.mp3");
-    EXPECT_EQ(quill::themeMusic(7), "themes/Ukulele-Menu-v1-Loop.mp3");
-    EXPECT_EQ(quill::themeMusic(15), "themes/Clumsy-Gameplay-Loop.mp3");
-    EXPECT_EQ(quill::themeMusic(18), "themes/Banjo-Menu-Loop.mp3");
+    const char* const tracks[quill::kThemeCount] = {
+        "music/Jewels Everywhere.mp3",
+        "themes/Underwater-Gameplay-Loop.mp3", "themes/Underwater-Gameplay-Loop.mp3", "themes/Underwater-Gameplay-Loop.mp3",
+        "themes/Flower-Gameplay-Loop.mp3", "themes/Flower-Gameplay-Loop.mp3", "themes/Flower-Gameplay-Loop.mp3",
+        "themes/Ukulele-Menu-v1-Loop.mp3",
+        "themes/Space-Gameplay-Loop.mp3",
+        "themes/Jungle-Gameplay-Loop.mp3",
+        "themes/Circus-Menu-Loop.mp3", "themes/Circus-Menu-Loop.mp3", "themes/Circus-Menu-Loop.mp3",
+        "themes/Clumsy-Gameplay-Loop.mp3", "themes/Clumsy-Gameplay-Loop.mp3", "themes/Clumsy-Gameplay-Loop.mp3",
+        "themes/Banjo-Menu-Loop.mp3", "themes/Banjo-Menu-Loop.mp3", "themes/Banjo-Menu-Loop.mp3",
+    };
+    for (int t = 0; t < quill::kThemeCount; ++t) EXPECT_EQ(quill::themeMusic(t), tracks[t]) << t;
     EXPECT_EQ(quill::themeMusic(19), "");
     EXPECT_EQ(quill::themeMusic(-1), "");
     EXPECT_EQ(quill::themeRow(-3).main, quill::themeRow(0).main);

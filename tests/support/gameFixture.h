@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -40,6 +41,112 @@ public:
 
 private:
     std::string name_;
+};
+
+// What makes one game instance: the device, the clock, the store and the room hub it meets others on.
+struct GameSetup {
+    std::string deviceName;
+    std::string startTime;
+    int tzOffsetMinutes = 0;
+    std::optional<std::uint64_t> seed;
+    std::string targetStore;
+    std::shared_ptr<plat::RoomHub> hub;
+};
+
+struct GameParts {
+    std::unique_ptr<eng::Engine> engine;
+    std::unique_ptr<plat::Services> services;
+    std::unique_ptr<quill::App> app;
+    std::unique_ptr<eng::Driver> driver;
+};
+
+inline GameParts makeGame(const GameSetup& setup, const std::filesystem::path& dataDir) {
+    eng::EngineOptions o;
+    o.headless = true;
+    if (const eng::Device* d = eng::findDevice(setup.deviceName)) o.device = *d;
+    else ADD_FAILURE() << "no device preset " << setup.deviceName;
+    o.resources = QUILLORA_TEST_RES_DIR;
+    int64_t start = 0;
+    if (!eng::Clock::parseLocal(setup.startTime, setup.tzOffsetMinutes, start)) ADD_FAILURE() << "bad start time " << setup.startTime;
+    o.clock = eng::Clock(start, setup.tzOffsetMinutes);
+#ifdef QUILLORA_FIXTURE_HAS_FONTS
+    o.fontResolver = [](const std::string& f) { return plat::resolveFont(f); };
+    o.fontScale = [](const std::string& f) { return plat::fontSizeScale(f); };
+#endif
+    GameParts p;
+    p.engine = std::make_unique<eng::Engine>(std::move(o));
+    plat::ServicesOptions so;
+    so.dataDir = dataDir;
+    so.mute = true;
+    so.seed = setup.seed;
+    so.targetStore = setup.targetStore;
+    so.hub = setup.hub;
+    p.services = std::make_unique<plat::Services>(*p.engine, so);
+    p.app = std::make_unique<quill::App>(*p.engine, *p.services);
+    p.driver = std::make_unique<eng::Driver>(*p.engine);
+    p.services->addDriverCommands(*p.driver);
+    return p;
+}
+
+inline std::filesystem::path makeScratchDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "quillora-game-XXXXXX").string();
+    if (mkdtemp(tmpl.data()) == nullptr) {
+        ADD_FAILURE() << "cannot make a scratch folder";
+        return {};
+    }
+    return tmpl;
+}
+
+// A second phone beside the fixture's game, for tests of two players: its own engine, services,
+// app and driver on its own scratch folder. Share the fixture's `hub` to let the two meet.
+class SecondGame {
+public:
+    explicit SecondGame(GameSetup setup) : dataDir_(makeScratchDir()), parts_(makeGame(setup, dataDir_)) {}
+    ~SecondGame() {
+        parts_.driver.reset();
+        parts_.app.reset();
+        parts_.services.reset();
+        parts_.engine.reset();
+        std::error_code ec;
+        if (!dataDir_.empty()) std::filesystem::remove_all(dataDir_, ec);
+    }
+    SecondGame(const SecondGame&) = delete;
+    SecondGame& operator=(const SecondGame&) = delete;
+
+    eng::Engine& engine() { return *parts_.engine; }
+    plat::Services& services() { return *parts_.services; }
+    quill::App& app() { return *parts_.app; }
+    quill::Globals& g() { return parts_.app->g; }
+    eng::Driver& driver() { return *parts_.driver; }
+
+    StandInScene* standIn(const std::string& name) {
+        auto s = std::make_unique<StandInScene>(app(), name);
+        auto* raw = s.get();
+        engine().scenes().add(name, std::move(s));
+        return raw;
+    }
+    // Runs each line through the driver; the first error, or "" when all passed.
+    std::string run(const std::string& scriptLines) {
+        std::istringstream in(scriptLines);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::string err = driver().run(line, out_);
+            if (!err.empty()) return line + ": " + err;
+        }
+        return "";
+    }
+    // Everything the commands printed since the last call.
+    std::string out() {
+        std::string s = out_.str();
+        out_.str("");
+        out_.clear();
+        return s;
+    }
+
+private:
+    std::filesystem::path dataDir_;
+    GameParts parts_;
+    std::ostringstream out_;
 };
 
 class GameFixture : public ::testing::Test {
@@ -105,6 +212,16 @@ protected:
     // The live record under `key` (null when absent or not a table).
     plat::TablePtr record(const std::string& key) { return services().store().table(key); }
 
+    // Another player's game on the same hub (made here when the fixture has none yet), with this
+    // fixture's device, clock and store.
+    std::unique_ptr<SecondGame> secondGame() {
+        if (!hub) {
+            if (engine_) ADD_FAILURE() << "set up the hub before the first game is built";
+            hub = std::make_shared<plat::RoomHub>();
+        }
+        return std::make_unique<SecondGame>(GameSetup{deviceName, startTime, tzOffsetMinutes, seed, targetStore, hub});
+    }
+
     // Ends this launch and builds a fresh one on the same data folder (a relaunch of the app).
     void relaunch() {
         driver_.reset();
@@ -116,29 +233,11 @@ protected:
 private:
     void build() {
         if (engine_) return;
-        eng::EngineOptions o;
-        o.headless = true;
-        if (const eng::Device* d = eng::findDevice(deviceName)) o.device = *d;
-        else ADD_FAILURE() << "no device preset " << deviceName;
-        o.resources = QUILLORA_TEST_RES_DIR;
-        int64_t start = 0;
-        if (!eng::Clock::parseLocal(startTime, tzOffsetMinutes, start)) ADD_FAILURE() << "bad start time " << startTime;
-        o.clock = eng::Clock(start, tzOffsetMinutes);
-#ifdef QUILLORA_FIXTURE_HAS_FONTS
-        o.fontResolver = [](const std::string& f) { return plat::resolveFont(f); };
-        o.fontScale = [](const std::string& f) { return plat::fontSizeScale(f); };
-#endif
-        engine_ = std::make_unique<eng::Engine>(std::move(o));
-        plat::ServicesOptions so;
-        so.dataDir = dataDir();
-        so.mute = true;
-        so.seed = seed;
-        so.targetStore = targetStore;
-        so.hub = hub;
-        services_ = std::make_unique<plat::Services>(*engine_, so);
-        app_ = std::make_unique<quill::App>(*engine_, *services_);
-        driver_ = std::make_unique<eng::Driver>(*engine_);
-        services_->addDriverCommands(*driver_);
+        GameParts p = makeGame({deviceName, startTime, tzOffsetMinutes, seed, targetStore, hub}, dataDir());
+        engine_ = std::move(p.engine);
+        services_ = std::move(p.services);
+        app_ = std::move(p.app);
+        driver_ = std::move(p.driver);
     }
 
     std::filesystem::path dataDir_;

@@ -1,0 +1,134 @@
+#pragma once
+// The round's game-test fixture: opens a mode through the driver and plays it
+// the way a person does, tapping the tiles that spell (or miss) the target.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gameFixture.h"
+#include "records/records.h"
+#include "round/modes.h"
+#include "round/results.h"
+#include "round/wordRound.h"
+#include "scripts/dailyPlay.h"
+#include "scripts/threeStrikes.h"
+#include "scripts/timeAttack.h"
+
+namespace roundtest {
+
+using qround::WordRound;
+
+class RoundGame : public gametest::GameFixture {
+protected:
+    // Registers the game scenes with stand-ins for the menus, opens `scene` and waits out the fade.
+    // `afterStart` runs once start-up has set the shared values, before the scene is entered.
+    void open(const std::string& scene, const std::function<void()>& afterStart = {}) {
+        quill::registerShellScenes(app());
+        quill::registerRoundScenes(app());
+        for (const char* s : {"scripts.playMenu", "scripts.mainMenu", "scripts.tutorial"})
+            if (!engine().scenes().has(s)) standIn(s);
+        g().myDate = {"2024", "05", "03"};
+        app().start();
+        ASSERT_EQ(run("wait 600"), "");
+        if (engine().device().targetStore == "apple") run("tap OK");  // the Game Center welcome alert
+        if (afterStart) afterStart();
+        ASSERT_EQ(run("goto " + scene + " fade\nwait 600"), "");
+        ASSERT_EQ(engine().scenes().current(), scene);
+    }
+    // Writes `value` into entry `entry` of the record `key` and saves it; call before open().
+    void seedEntry(const char* key, std::size_t entry, plat::Value value) {
+        auto t = app().records().read(key);
+        t->set(entry, std::move(value));
+        app().records().save(key);
+    }
+    WordRound& round() {
+        auto* s = engine().scenes().find(engine().scenes().current());
+        if (auto* t = dynamic_cast<quill::TimeAttack*>(s)) return t->round();
+        if (auto* t = dynamic_cast<quill::ThreeStrikes*>(s)) return t->round();
+        return dynamic_cast<quill::DailyPlay*>(s)->round();
+    }
+    // The word row carries the target for tests; the player's side is only the tiles.
+    std::string target() { return driver().findName("wordRow")->tag("target"); }
+    std::string pattern() { return driver().findName("wordRow")->tag("pattern"); }
+
+    // The bank tiles still waiting to be placed: tile number -> letter.
+    std::map<int, char> freeTiles() {
+        std::map<int, char> out;
+        for (int i = 1; i <= 10; ++i)
+            if (auto t = driver().findName("tile" + std::to_string(i)); t && t->hasListener()) out[i] = t->tag("type")[0];
+        return out;
+    }
+    // Taps the tiles that spell `letters` into the blanks, left to right.
+    void tapLetters(const std::string& letters) {
+        auto free = freeTiles();
+        for (char c : letters) {
+            auto it = std::find_if(free.begin(), free.end(), [c](auto& kv) { return kv.second == c; });
+            ASSERT_NE(it, free.end()) << "no free tile " << c;
+            ASSERT_EQ(run("tap name:tile" + std::to_string(it->first)), "");
+            free.erase(it);
+        }
+    }
+    std::string missing() {
+        std::string out;
+        const std::string p = pattern(), t = target();
+        for (size_t i = 0; i < p.size(); ++i)
+            if (p[i] == '_') out += t[i];
+        return out;
+    }
+    void solve() { tapLetters(missing()); }
+    // Fills the blanks with tiles that make no valid word; false when the bank has none.
+    bool guessWrong() {
+        auto free = freeTiles();
+        std::vector<char> letters;
+        for (auto& kv : free) letters.push_back(kv.second);
+        const std::string p = pattern();
+        const int blanks = int(std::count(p.begin(), p.end(), '_'));
+        const size_t n = letters.size();
+        for (size_t a = 0; a < n; ++a)
+            for (size_t b = 0; b < n; ++b)
+                for (size_t c = 0; c < (blanks == 3 ? n : 1); ++c) {
+                    if (a == b || (blanks == 3 && (c == a || c == b))) continue;
+                    std::string fill{letters[a], letters[b]};
+                    if (blanks == 3) fill += letters[c];
+                    std::string guess = p;
+                    size_t k = 0;
+                    for (auto& ch : guess)
+                        if (ch == '_') ch = fill[k++];
+                    if (qround::isValidGuess(guess, target(), round().listOfWordsDup, round().dictTable)) continue;
+                    tapLetters(fill);
+                    return true;
+                }
+        return false;
+    }
+    std::string help() { return driver().findName("helpLine")->isShown() ? std::static_pointer_cast<eng::Text>(driver().findName("helpLine"))->text() : ""; }
+    double stat(size_t i) { return record("statTable")->num(i, -1); }
+    std::string ach(size_t i) { return record("achTable")->str(i, "incomplete"); }
+    std::vector<std::string> logLines() {
+        out();
+        EXPECT_EQ(run("log"), "");
+        std::vector<std::string> lines;
+        std::istringstream in(out());
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    }
+    bool logged(const std::vector<std::string>& lines, const std::string& prefix) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    }
+    // Tiles on screen, and the ones away from their bank place.
+    int tileCount() {
+        int n = 0;
+        eng::walk(engine().stage(), [&](const eng::DisplayObject& o) { if (o.name.rfind("tile", 0) == 0) ++n; }, true);
+        return n;
+    }
+    std::string shotPath(const std::string& name) {
+        return (std::filesystem::temp_directory_path() / ("quillora-round-" + name + ".png")).string();
+    }
+};
+
+} // namespace roundtest

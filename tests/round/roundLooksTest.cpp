@@ -1,0 +1,282 @@
+// How the round screen looks and holds still: the invitation pause, night mode,
+// the picture themes, the notched and iPad-class layouts.
+#include "roundFixture.h"
+#include "theme.h"
+
+namespace {
+
+using qround::WordRound;
+using roundtest::RoundGame;
+
+constexpr eng::Color kNightBackground = eng::rgb255(29, 30, 26);
+constexpr eng::Color kNightAccent = eng::rgb255(205, 55, 100);
+constexpr eng::Color kWhite{1, 1, 1, 1};
+
+std::string show(const eng::Color& c) {
+    return "(" + std::to_string(int(std::lround(c.r * 255))) + ", " + std::to_string(int(std::lround(c.g * 255))) + ", " +
+           std::to_string(int(std::lround(c.b * 255))) + ")";
+}
+
+// Position of `o` among its parent's children (drawing order).
+size_t drawIndex(const eng::DisplayObject& o) {
+    const eng::Group* p = o.parent();
+    for (size_t i = 0; p && i < p->numChildren(); ++i)
+        if (p->child(i).get() == &o) return i;
+    return size_t(-1);
+}
+
+// ---------------------------------------------------------------- invitation pause
+
+struct PauseCase {
+    const char* scene;
+    bool watchesPause;
+};
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.scene; }
+
+class InvitationPause : public RoundGame, public ::testing::WithParamInterface<PauseCase> {};
+
+TEST_P(InvitationPause, OnlyAWatchingScreenHoldsItsTimers) {
+    const PauseCase c = GetParam();
+    open(c.scene);
+    ASSERT_EQ(run("wait 1000"), "");
+    const int clockBefore = round().totTime;
+    g().universalPause = true;
+    ASSERT_EQ(run("wait 3000"), "");
+    if (c.watchesPause) {
+        EXPECT_EQ(round().totTime, clockBefore) << "the clock stands still while the invitation is up";
+    } else {
+        EXPECT_NE(round().totTime, clockBefore) << "this screen ignores the invitation";
+    }
+
+    // Taps keep working; the accepted word's next-word step waits for the answer.
+    solve();
+    EXPECT_EQ(round().numWords, 1);
+    ASSERT_EQ(run("wait 1500"), "");
+    EXPECT_EQ(round().iteratorCheck == 1, c.watchesPause) << "next word dealt while paused?";
+    if (c.watchesPause) {
+        EXPECT_EQ(round().totTime, clockBefore);
+    }
+
+    g().universalPause = false;
+    ASSERT_EQ(run("wait 1200"), "");
+    EXPECT_GT(round().iteratorCheck, 1) << "the held step runs once the invitation is answered";
+    EXPECT_EQ(tileCount(), 10);
+    const int resumed = round().totTime;
+    ASSERT_EQ(run("wait 2000"), "");
+    EXPECT_NE(round().totTime, resumed) << "the clock runs again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, InvitationPause,
+                         ::testing::Values(PauseCase{"scripts.threeStrikes", true}, PauseCase{"scripts.timeAttack", false},
+                                           PauseCase{"scripts.dailyPlay", false}),
+                         [](const auto& info) { return std::string(info.param.scene).substr(8); });
+
+TEST_F(RoundGame, PausedRejectionReturnsTheTilesOnlyAfterTheAnswer) {
+    open("scripts.threeStrikes");
+    g().universalPause = true;
+    ASSERT_EQ(run("wait 100"), "");
+    ASSERT_TRUE(guessWrong());
+    ASSERT_EQ(run("wait 2500"), "");
+    EXPECT_LT(freeTiles().size(), 10u) << "the placed tiles wait in the blanks";
+    EXPECT_NE(round().guessBuffer, round().tempNewString);
+    g().universalPause = false;
+    ASSERT_EQ(run("wait 1700"), "");
+    EXPECT_EQ(freeTiles().size(), 10u);
+    EXPECT_EQ(round().guessBuffer, round().tempNewString);
+    // The X ends a paused game and clears the shared flag.
+    g().universalPause = true;
+    ASSERT_EQ(run("wait 100\ntap name:xButton"), "");
+    EXPECT_FALSE(g().universalPause);
+    EXPECT_TRUE(round().hasEnded());
+}
+
+// ---------------------------------------------------------------- night mode
+
+class NightRound : public RoundGame {
+protected:
+    void openAtNight(const std::string& scene) {
+        seedEntry(rec::keys::settingsTable, rec::settings::nightMode, true);
+        open(scene);
+        ASSERT_TRUE(g().isNightMode);
+    }
+    // The night look: dark background, white info lines, grey help, accent tiles, veil over them.
+    void expectNightLook(const std::string& when) {
+        WordRound& r = round();
+        EXPECT_EQ(r.background->fill, kNightBackground) << when;
+        for (auto& t : {r.clockText, r.wordsText, r.scoreText}) {
+            if (t) {
+                EXPECT_EQ(t->fill, kWhite) << when << " " << t->text();
+            }
+        }
+        EXPECT_EQ(r.helpText->fill, (eng::Color{0.69f, 0.69f, 0.69f, 1})) << when;
+        for (auto* o : {static_cast<eng::DisplayObject*>(r.xButton.get()), static_cast<eng::DisplayObject*>(r.skipButton.get()),
+                        static_cast<eng::DisplayObject*>(r.titleBanner.get()), static_cast<eng::DisplayObject*>(r.bankBanner.get())})
+            EXPECT_EQ(o->fill, kNightAccent) << when << " " << show(o->fill);
+        EXPECT_FLOAT_EQ(r.veil->alpha, 0.4f) << when;
+        for (size_t i = 0; i < 10; ++i) {
+            ASSERT_TRUE(r.letterObjs[i]) << when;
+            EXPECT_EQ(r.letterObjs[i]->fill, kNightAccent) << when << " tile " << i + 1 << " " << show(r.letterObjs[i]->fill);
+            EXPECT_GT(drawIndex(*r.veil), drawIndex(*r.letterObjs[i])) << when << ": the veil lies over tile " << i + 1;
+        }
+    }
+};
+
+TEST_F(NightRound, TimeAttackStaysDarkAcrossWordsSkipsAndTaps) {
+    openAtNight("scripts.timeAttack");
+    expectNightLook("at the build");
+    EXPECT_EQ(round().titleText->fill, eng::rgb255(239, 250, 240)) << "the title keeps its colour";
+
+    // A tapped tile flies to the blank but stays under the veil.
+    tapLetters(missing().substr(0, 1));
+    EXPECT_GT(drawIndex(*round().veil), drawIndex(*round().letterObjs[0]));
+    tapLetters(missing().substr(1));
+    // The next word's tiles appear 1100 ms after the solve and are repainted within 100 ms.
+    ASSERT_EQ(run("wait 1210"), "");
+    ASSERT_GT(round().iteratorCheck, 1);
+    expectNightLook("after a solved word");
+    ASSERT_EQ(run("tap name:skipButton"), "");
+    expectNightLook("after a skip");
+}
+
+TEST_F(NightRound, ThreeStrikesHeartsTurnBlackAlsoWhenTheyBreak) {
+    openAtNight("scripts.threeStrikes");
+    expectNightLook("at the build");
+    for (auto& h : round().livesImages) EXPECT_EQ(h->fill, (eng::Color{0, 0, 0, 1}));
+    ASSERT_TRUE(guessWrong());
+    ASSERT_EQ(run("wait 1600\ntap name:skipButton"), "");
+    EXPECT_EQ(round().numLives, 3);
+    for (auto& h : round().livesImages) EXPECT_EQ(h->fill, (eng::Color{0, 0, 0, 1})) << h->name;
+    expectNightLook("after a broken heart");
+}
+
+// ---------------------------------------------------------------- picture themes
+
+struct ThemeCase {
+    int theme;
+    const char* picture;
+    eng::Color backing;     // the X and skip circles
+    eng::Color background;  // the picture's tint once the theme colours are applied
+};
+void PrintTo(const ThemeCase& c, std::ostream* os) { *os << "theme " << c.theme; }
+
+class PictureTheme : public RoundGame, public ::testing::WithParamInterface<ThemeCase> {};
+
+TEST_P(PictureTheme, BackgroundKeepsItsPictureAndTheCirclesTakeTheBacking) {
+    const ThemeCase c = GetParam();
+    seedEntry(rec::keys::themeTable, rec::theme::active, c.theme);
+    open("scripts.timeAttack");
+    ASSERT_TRUE(g().isThemed);
+    WordRound& r = round();
+    EXPECT_EQ(r.background->fillImage, std::string("images/") + c.picture + ".png");
+    EXPECT_EQ(r.background->fill, c.background) << show(r.background->fill);
+    EXPECT_EQ(r.xBacking->fill, c.backing) << show(r.xBacking->fill);
+    EXPECT_EQ(r.skipBacking->fill, c.backing) << show(r.skipBacking->fill);
+    EXPECT_FLOAT_EQ(r.veil->alpha, 0.f);
+
+    // The next word's tiles take the theme's colour, and the repaint leaves the picture alone.
+    solve();
+    ASSERT_EQ(run("wait 1210"), "");
+    ASSERT_GT(round().iteratorCheck, 1);
+    const eng::Color main = quill::themeRow(c.theme).main;
+    for (size_t i = 0; i < 10; ++i) EXPECT_EQ(r.letterObjs[i]->fill, main) << "tile " << i + 1 << " " << show(r.letterObjs[i]->fill);
+    EXPECT_EQ(r.background->fillImage, std::string("images/") + c.picture + ".png");
+    EXPECT_EQ(r.background->fill, c.background);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Themes, PictureTheme,
+    ::testing::Values(ThemeCase{8, "spaceBackground", eng::rgb255(216, 191, 216), eng::rgb255(216, 191, 216)},
+                      ThemeCase{13, "halBackground", eng::rgb255(64, 64, 65), kWhite},
+                      ThemeCase{14, "thanksBackground", eng::rgb255(178, 162, 138), kWhite},
+                      ThemeCase{15, "christBackground", eng::rgb255(59, 85, 97), kWhite},
+                      ThemeCase{16, "valBackground", eng::rgb255(121, 71, 136), kWhite},
+                      ThemeCase{17, "patrickBackground", eng::rgb255(179, 163, 139), kWhite},
+                      ThemeCase{18, "easterBackground", eng::rgb255(93, 186, 184), kWhite}),
+    [](const auto& info) { return "theme" + std::to_string(info.param.theme); });
+
+// ---------------------------------------------------------------- notched and iPad-class screens
+
+struct DeviceCase {
+    const char* device;
+    bool notched;
+    bool iPadClass;
+};
+void PrintTo(const DeviceCase& c, std::ostream* os) { *os << c.device; }
+
+class RoundOnDevice : public RoundGame, public ::testing::WithParamInterface<DeviceCase> {
+protected:
+    void SetUp() override { deviceName = GetParam().device; }
+};
+
+TEST_P(RoundOnDevice, TopOfTheScreenShiftsOnlyOnANotch) {
+    const DeviceCase c = GetParam();
+    open("scripts.threeStrikes");
+    WordRound& r = round();
+    const auto& geo = r.layout().geometry;
+    const float H = float(geo.screenHeight), top = float(geo.screenTop);
+    ASSERT_EQ(r.layout().profile.isNotched, c.notched);
+    const float titleShift = c.notched ? H / 18 : 0, infoShift = c.notched ? H / 35 : 0, helpShift = c.notched ? H / 50 : 0;
+
+    for (auto* o : {static_cast<eng::DisplayObject*>(r.xButton.get()), static_cast<eng::DisplayObject*>(r.skipButton.get()),
+                    static_cast<eng::DisplayObject*>(r.xBacking.get()), static_cast<eng::DisplayObject*>(r.skipBacking.get()),
+                    static_cast<eng::DisplayObject*>(r.titleBanner.get()), static_cast<eng::DisplayObject*>(r.titleText.get())})
+        EXPECT_NEAR(o->y, top + H / 22 + titleShift, 0.5f) << o->name;
+    const float infoY = top + 2.75f * H / 11;
+    EXPECT_NEAR(r.infoBanner->y, infoY + infoShift, 0.5f);
+    const float lineH = r.clockText->height();
+    EXPECT_NEAR(r.clockText->y, infoY - lineH + infoShift, 0.5f);
+    EXPECT_NEAR(r.wordsText->y, infoY + infoShift, 0.5f);
+    for (auto& h : r.livesImages) EXPECT_GT(h->y, r.wordsText->y) << "the hearts stay under the words line";
+    const float bankY = top + 6.75f * H / 11;
+    const float helpY = (infoY - 2.25f * H / 22 + bankY + H / 44) / 2 + r.helpText->height() / 2;
+    EXPECT_NEAR(r.helpText->y, helpY + helpShift, 0.5f);
+    // The word row, the bank and the tiles never move.
+    EXPECT_NEAR(r.bankBanner->y, bankY, 0.5f);
+    EXPECT_NEAR(r.letterObjs[0]->y, top + 2.2f * H / 3, 0.5f);
+    ASSERT_EQ(run("shot " + shotPath(std::string("threeStrikes-") + c.device)), "");
+}
+
+TEST_P(RoundOnDevice, InfoLinesAndResultRowsShrinkOnAnIPad) {
+    const DeviceCase c = GetParam();
+    open("scripts.timeAttack");
+    const float W = float(round().layout().geometry.screenWidth);
+    const float expected = c.iPadClass ? W / 15 : W / 12;
+    for (auto& t : {round().clockText, round().wordsText, round().scoreText}) EXPECT_FLOAT_EQ(t->fontSize(), expected) << t->text();
+
+    for (int i = 0; i < 9; ++i) ASSERT_EQ(run("tap name:skipButton"), "");  // ten targets dealt
+    ASSERT_EQ(round().allWordsTable.size(), 10u);
+    ASSERT_EQ(run("tap name:xButton\nwait 2500\ntap Okay"), "");
+    const int preview = c.iPadClass ? 5 : 6, perPage = c.iPadClass ? 9 : 12;
+    EXPECT_TRUE(driver().findName("resultWord" + std::to_string(preview)));
+    EXPECT_FALSE(driver().findName("resultWord" + std::to_string(preview + 1)));
+    ASSERT_EQ(run("tap Expand Results\nwait 100"), "");
+    std::map<std::string, float> rowAlpha;  // hidden rows too
+    eng::walk(engine().stage(), [&](const eng::DisplayObject& o) { if (o.name.rfind("pageWord", 0) == 0) rowAlpha[o.name] = o.alpha; }, false);
+    ASSERT_EQ(rowAlpha.size(), 10u);
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(rowAlpha["pageWord" + std::to_string(i)] > 0, i <= perPage) << "row " << i << " on page 1?";
+    EXPECT_EQ(run(c.iPadClass ? "expect Next Page" : "expect-not Next Page"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, RoundOnDevice,
+                         ::testing::Values(DeviceCase{"android-1080x1920", false, false}, DeviceCase{"iphone-1125x2436", true, false},
+                                           DeviceCase{"iphone-828x1792", true, false}, DeviceCase{"ipad-768x1024", false, true}),
+                         [](const auto& info) {
+                             std::string n = info.param.device;
+                             for (auto& ch : n)
+                                 if (ch == '-') ch = '_';
+                             return n;
+                         });
+
+// Daily Play keeps the phone-sized info lines on an iPad model of another size; the other modes do not.
+TEST_F(RoundGame, DailyInfoLinesFollowThePixelSizeNotTheModel) {
+    deviceName = "android-1080x1920";
+    open("scripts.dailyPlay", [this] { g().oniPad = true; });
+    const float W = float(round().layout().geometry.screenWidth);
+    EXPECT_FLOAT_EQ(round().clockText->fontSize(), W / 12);
+    EXPECT_FLOAT_EQ(round().wordsText->fontSize(), W / 12);
+    EXPECT_EQ(round().titleText->fill, kWhite) << "the Daily banner title is white";
+    ASSERT_EQ(run("goto scripts.timeAttack fade\nwait 600"), "");
+    EXPECT_FLOAT_EQ(round().clockText->fontSize(), W / 15);
+}
+
+} // namespace
