@@ -43,6 +43,17 @@ void App::updateGeometry() {
     g.geo.screenBottom = float(s.screenBottom);
 }
 
+void App::rebuildPalettes() {
+    g.backgroundColors.clear();
+    g.buttonColors.clear();
+    g.buttonTextColors.clear();
+    for (const ThemeRow& r : themeRows()) {
+        g.backgroundColors.push_back(r.background);
+        g.buttonColors.push_back(r.main);
+        g.buttonTextColors.push_back(r.buttonText);
+    }
+}
+
 void App::start() {
     g.numCanAdPlay = 1;
     g.firstPass = true;
@@ -61,14 +72,7 @@ void App::start() {
 
     // A damaged active theme falls back to theme 0's colours instead of reading past the palettes.
     const ThemeRow& row = themeRow(activeTheme());
-    g.backgroundColors.clear();
-    g.buttonColors.clear();
-    g.buttonTextColors.clear();
-    for (const ThemeRow& r : themeRows()) {
-        g.backgroundColors.push_back(r.background);
-        g.buttonColors.push_back(r.main);
-        g.buttonTextColors.push_back(r.buttonText);
-    }
+    rebuildPalettes();
     g.backCo = row.background;
     g.mainCo = row.main;
 
@@ -93,14 +97,7 @@ void App::start() {
 }
 
 void App::setTheme(const std::vector<eng::ObjPtr>& objects) {
-    g.backgroundColors.clear();
-    g.buttonColors.clear();
-    g.buttonTextColors.clear();
-    for (const ThemeRow& r : themeRows()) {
-        g.backgroundColors.push_back(r.background);
-        g.buttonColors.push_back(r.main);
-        g.buttonTextColors.push_back(r.buttonText);
-    }
+    rebuildPalettes();
     const int t = activeTheme();
     const ThemeRow& row = themeRow(t);
     for (const eng::ObjPtr& o : objects) {

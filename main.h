@@ -128,6 +128,8 @@ public:
     int activeTheme() const;
 
 private:
+    // The shared palettes `backgroundColors`, `buttonColors` and `buttonTextColors`, built anew.
+    void rebuildPalettes();
     eng::Engine& engine_;
     plat::Services& services_;
     std::unique_ptr<rec::Records> records_;

@@ -2,32 +2,13 @@
 
 #include <cmath>
 
+#include "records/goals.h"
 #include "records/records.h"
 #include "scripts/menuParts/menuServices.h"
 
 namespace quill::menus {
 
 namespace {
-const char* const kKinds[14] = {"letterFront", "letterBack", "XGamesTA",    "XGames3S",    "XPointsTA",
-                                "XPoints3S",   "combTaScore", "comb3sScore", "beatTaScore", "beatDaScore",
-                                "beat3sScore", "secButton",   "complDa",     "compCha"};
-const char* const kTemplates[14] = {
-    "Find [x] words that start with [y]",
-    "Find [x] words that contain the letter [y]",
-    "Play [x] games of Time Attack",
-    "Play [x] games of Three Strikes",
-    "Score [x] points in a single game of Time Attack",
-    "Score [x] points in a single game of 3 Strikes",
-    "Score [x] points in Time Attack",
-    "Score [x] points in 3 Strikes",
-    "Beat your Time Attack High Score",
-    "Beat your Daily Play High Score",
-    "Beat your 3 Strikes High Score",
-    "Find [x] secret button(s)",
-    "Complete the Daily Play",
-    "Complete a Challenge you haven't completed",
-};
-
 void replaceAll(std::string& s, const std::string& from, const std::string& to) {
     for (std::size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
 }
@@ -38,15 +19,11 @@ std::string numberText(double v) {
 }
 } // namespace
 
-int goalKindIndex(const std::string& kind) {
-    for (int i = 0; i < 14; ++i)
-        if (kind == kKinds[i]) return i + 1;
-    return 0;
-}
+int goalKindIndex(const std::string& kind) { return rec::goalKindNumber(kind); }
 
 std::string goalSentence(int kindIndex, long long target, const std::string& letter) {
     if (kindIndex < 1 || kindIndex > 14) return "";
-    std::string s = kTemplates[kindIndex - 1];
+    std::string s(rec::goalText(kindIndex));
     replaceAll(s, "[x]", std::to_string(target));
     if (kindIndex <= 2) replaceAll(s, "[y]", letter);
     return s;
