@@ -97,6 +97,33 @@ inline std::filesystem::path makeScratchDir() {
     return tmpl;
 }
 
+// Runs each line through the driver; the first error (with its line), or "" when all passed.
+inline std::string runLines(eng::Driver& driver, const std::string& scriptLines, std::ostringstream& out) {
+    std::istringstream in(scriptLines);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string err = driver.run(line, out);
+        if (!err.empty()) return line + ": " + err;
+    }
+    return "";
+}
+
+// What was written to `out` since the last call, which empties it.
+inline std::string takeText(std::ostringstream& out) {
+    std::string s = out.str();
+    out.str("");
+    out.clear();
+    return s;
+}
+
+// Registers a stand-in scene under `name` that shows its name.
+inline StandInScene* addStandIn(quill::App& app, const std::string& name) {
+    auto s = std::make_unique<StandInScene>(app, name);
+    auto* raw = s.get();
+    app.engine().scenes().add(name, std::move(s));
+    return raw;
+}
+
 // A second phone beside the fixture's game, for tests of two players: its own engine, services,
 // app and driver on its own scratch folder. Share the fixture's `hub` to let the two meet.
 class SecondGame {
@@ -119,29 +146,11 @@ public:
     quill::Globals& g() { return parts_.app->g; }
     eng::Driver& driver() { return *parts_.driver; }
 
-    StandInScene* standIn(const std::string& name) {
-        auto s = std::make_unique<StandInScene>(app(), name);
-        auto* raw = s.get();
-        engine().scenes().add(name, std::move(s));
-        return raw;
-    }
+    StandInScene* standIn(const std::string& name) { return addStandIn(app(), name); }
     // Runs each line through the driver; the first error, or "" when all passed.
-    std::string run(const std::string& scriptLines) {
-        std::istringstream in(scriptLines);
-        std::string line;
-        while (std::getline(in, line)) {
-            std::string err = driver().run(line, out_);
-            if (!err.empty()) return line + ": " + err;
-        }
-        return "";
-    }
+    std::string run(const std::string& scriptLines) { return runLines(driver(), scriptLines, out_); }
     // Everything the commands printed since the last call.
-    std::string out() {
-        std::string s = out_.str();
-        out_.str("");
-        out_.clear();
-        return s;
-    }
+    std::string out() { return takeText(out_); }
 
 private:
     std::filesystem::path dataDir_;
@@ -185,30 +194,12 @@ protected:
     eng::Driver& driver() { build(); return *driver_; }
 
     // Registers a stand-in under `name` (before start()).
-    StandInScene* standIn(const std::string& name) {
-        auto s = std::make_unique<StandInScene>(app(), name);
-        auto* raw = s.get();
-        engine().scenes().add(name, std::move(s));
-        return raw;
-    }
+    StandInScene* standIn(const std::string& name) { return addStandIn(app(), name); }
 
     // Runs each line through the driver; the first error, or "" when all passed.
-    std::string run(const std::string& scriptLines) {
-        std::istringstream in(scriptLines);
-        std::string line;
-        while (std::getline(in, line)) {
-            std::string err = driver().run(line, out_);
-            if (!err.empty()) return line + ": " + err;
-        }
-        return "";
-    }
+    std::string run(const std::string& scriptLines) { return runLines(driver(), scriptLines, out_); }
     // Everything the commands printed since the last call.
-    std::string out() {
-        std::string s = out_.str();
-        out_.str("");
-        out_.clear();
-        return s;
-    }
+    std::string out() { return takeText(out_); }
     // The live record under `key` (null when absent or not a table).
     plat::TablePtr record(const std::string& key) { return services().store().table(key); }
 
