@@ -67,7 +67,9 @@ void PopUp::layout() {
         input = plat::newTextBox(*this, {.x = cx, .y = boxY, .width = boxW, .height = boxH, .font = "Ubuntu-Regular.ttf",
                                          .size = (single ? boxH : H / 15) * 0.6f,
                                          .text = single ? "" : utf8Truncate(o_.text, limit),
-                                         .placeholder = o_.placeholder, .maxLength = limit});
+                                         .placeholder = o_.placeholder, .maxLength = limit,
+                                         .textColor = single ? backCo : eng::Color{0, 0, 0, 1},
+                                         .transparent = single});
         myText = input->text();
         input->onEvent([this](const plat::TextBoxEvent& ev) {
             if (ev.phase == "editing") edited(ev.text);

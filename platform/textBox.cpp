@@ -47,9 +47,9 @@ void TextBox::wire() {
     x = opts_.x;
     y = opts_.y;
     frame_ = eng::newRoundedRect(*this, 0, 0, opts_.width, opts_.height, opts_.height * 0.18f);
-    frame_->fill = {1, 1, 1, 1};
+    frame_->fill = {1, 1, 1, opts_.transparent ? 0.f : 1.f}; // still there to take the focusing tap
     frame_->stroke = {0.7f, 0.7f, 0.74f, 1};
-    frame_->strokeWidth = 2;
+    frame_->strokeWidth = opts_.transparent ? 0.f : 2.f;
     label_ = eng::newText(*this, {.text = "", .font = opts_.font, .size = opts_.size, .x = -opts_.width / 2 + opts_.height * 0.3f,
                                   .y = 0, .align = eng::Align::Left});
     label_->anchorX = 0;
@@ -106,7 +106,7 @@ void TextBox::refresh() {
     if (!label_) return;
     const bool empty = text_.empty();
     label_->setText(empty ? opts_.placeholder : text_);
-    label_->fill = empty ? eng::Color{0.6f, 0.6f, 0.63f, 1} : eng::Color{0.1f, 0.1f, 0.12f, 1};
+    label_->fill = empty ? eng::Color{0.6f, 0.6f, 0.63f, 1} : opts_.textColor;
     const bool focused = hasFocus();
     frame_->stroke = focused ? eng::Color{0.0f, 0.45f, 0.92f, 1} : eng::Color{0.7f, 0.7f, 0.74f, 1};
     caret_->isVisible = focused;

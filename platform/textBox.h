@@ -24,6 +24,8 @@ struct TextBoxOptions {
     std::string text;             // initial contents
     std::string placeholder;      // grey hint while empty
     size_t maxLength = 64;        // in bytes of UTF-8; longer input is cut
+    eng::Color textColor{0.1f, 0.1f, 0.12f, 1}; // the typed text (the hint stays grey)
+    bool transparent = false;     // no white field or frame: the text sits on what lies beneath
 };
 
 class TextBox : public eng::Group {

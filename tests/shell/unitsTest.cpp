@@ -203,6 +203,14 @@ TEST_F(PopUpTest, SingleLineInputIsCutToTwelveBytes) {
     ASSERT_EQ(run("expect Your Name\ntype abcdefghijklm"), "");
     EXPECT_EQ(p->returnText(), "abcdefghijkl");
     EXPECT_EQ(p->input->text(), "abcdefghijkl");
+    // The field's text is in the background colour (the day background here), on the panel.
+    const eng::Text* typed = nullptr;
+    eng::walk(engine().stage(), [&](const eng::DisplayObject& o) {
+        if (o.kind() == eng::Kind::Text && static_cast<const eng::Text&>(o).text() == "abcdefghijkl")
+            typed = static_cast<const eng::Text*>(&o);
+    }, true);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->fill, g().backCo);
     ASSERT_EQ(run("shot " + (std::filesystem::temp_directory_path() / "quillora-popup.png").string()), "");
 }
 
