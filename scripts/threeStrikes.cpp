@@ -54,6 +54,5 @@ qround::ModeSettings threeStrikesSettings() {
     return m;
 }
 
-ThreeStrikes::ThreeStrikes(App& app) : GameScene(app), round_(*this, threeStrikesSettings()) {}
 
 } // namespace quill

@@ -48,7 +48,6 @@ qround::ModeSettings timeAttackSettings() {
     return m;
 }
 
-TimeAttack::TimeAttack(App& app) : GameScene(app), round_(*this, timeAttackSettings()) {}
 
 void registerRoundScenes(App& app) {
     auto& scenes = app.engine().scenes();

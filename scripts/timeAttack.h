@@ -1,22 +1,15 @@
 #pragma once
 // Time Attack: 20 seconds per word; a solve scores the seconds left.
-#include "main.h"
-#include "round/wordRound.h"
+#include "round/roundScene.h"
 
 namespace quill {
 
 // The Time Attack settings of the word round.
 qround::ModeSettings timeAttackSettings();
 
-class TimeAttack : public GameScene {
+class TimeAttack : public qround::RoundScene {
 public:
-    explicit TimeAttack(App& app);
-    void load() override { round_.load(); }
-    void build(eng::Group& view) override { round_.build(view); }
-    qround::WordRound& round() { return round_; }
-
-private:
-    qround::WordRound round_;
+    explicit TimeAttack(App& app) : RoundScene(app, timeAttackSettings()) {}
 };
 
 } // namespace quill
