@@ -217,6 +217,19 @@ GameService::Card GameService::openCard(const std::string& title, float heightFr
     return c;
 }
 
+void GameService::addPickRows(const Card& c, const std::vector<std::string>& labels, const std::string& emptyText,
+                              const std::function<void(size_t)>& onPick) {
+    const float rowH = c.u * 0.12f, cx = c.left + c.width / 2;
+    if (labels.empty()) ui::newLabel(*c.group, emptyText, cx, c.bodyTop + rowH, c.u / 24, ui::kSubtle);
+    for (size_t i = 0; i < labels.size() && i < 5; ++i) {
+        const float y = c.bodyTop + rowH * (static_cast<float>(i) + 0.5f);
+        auto bg = eng::newRoundedRect(*c.group, cx, y, c.width * 0.86f, rowH * 0.82f, rowH * 0.2f);
+        bg->fill = {0.95f, 0.96f, 0.98f, 1};
+        ui::newButton(*c.group, labels[i], cx, y, c.width * 0.86f, rowH * 0.82f, c.u / 22, ui::kInk,
+                      [onPick, i] { onPick(i); });
+    }
+}
+
 void GameService::closeScreen() {
     if (screen_) screen_->removeSelf();
     screen_.reset();
@@ -438,20 +451,13 @@ void GameService::selectPlayers(int minPlayers, int maxPlayers, std::function<vo
     std::vector<Player> others;
     for (const auto& p : hub_->players())
         if (p.playerId != me_.playerId) others.push_back(p);
-    const float rowH = c.u * 0.12f, cx = c.left + c.width / 2;
-    if (others.empty()) ui::newLabel(*c.group, "No players nearby", cx, c.bodyTop + rowH, c.u / 24, ui::kSubtle);
-    for (size_t i = 0; i < others.size() && i < 5; ++i) {
-        const float y = c.bodyTop + rowH * (static_cast<float>(i) + 0.5f);
-        auto bg = eng::newRoundedRect(*c.group, cx, y, c.width * 0.86f, rowH * 0.82f, rowH * 0.2f);
-        bg->fill = {0.95f, 0.96f, 0.98f, 1};
-        const std::string id = others[i].playerId;
-        ui::newButton(*c.group, others[i].alias, cx, y, c.width * 0.86f, rowH * 0.82f, c.u / 22, ui::kInk,
-                      [this, alive, cb, id] {
-                          if (!*alive) return;
-                          closeScreen();
-                          if (*cb) (*cb)({id});
-                      });
-    }
+    std::vector<std::string> labels;
+    for (const auto& p : others) labels.push_back(p.alias);
+    addPickRows(c, labels, "No players nearby", [this, alive, cb, others](size_t i) {
+        if (!*alive) return;
+        closeScreen();
+        if (*cb) (*cb)({others[i].playerId});
+    });
 }
 
 void GameService::createRoom(const std::vector<std::string>& invitees, int autoMatchMin, int autoMatchMax) {
@@ -519,20 +525,13 @@ void GameService::showInvitations(std::function<void(std::optional<Invitation>)>
         if (*cb) (*cb)(std::nullopt);
     });
     const auto list = invitations();
-    const float rowH = c.u * 0.12f, cx = c.left + c.width / 2;
-    if (list.empty()) ui::newLabel(*c.group, "No invitations", cx, c.bodyTop + rowH, c.u / 24, ui::kSubtle);
-    for (size_t i = 0; i < list.size() && i < 5; ++i) {
-        const float y = c.bodyTop + rowH * (static_cast<float>(i) + 0.5f);
-        auto bg = eng::newRoundedRect(*c.group, cx, y, c.width * 0.86f, rowH * 0.82f, rowH * 0.2f);
-        bg->fill = {0.95f, 0.96f, 0.98f, 1};
-        const Invitation inv = list[i];
-        ui::newButton(*c.group, "From " + inv.inviterName, cx, y, c.width * 0.86f, rowH * 0.82f, c.u / 22, ui::kInk,
-                      [this, alive, cb, inv] {
-                          if (!*alive) return;
-                          closeScreen();
-                          if (*cb) (*cb)(inv);
-                      });
-    }
+    std::vector<std::string> labels;
+    for (const auto& inv : list) labels.push_back("From " + inv.inviterName);
+    addPickRows(c, labels, "No invitations", [this, alive, cb, list](size_t i) {
+        if (!*alive) return;
+        closeScreen();
+        if (*cb) (*cb)(list[i]);
+    });
 }
 
 void GameService::joinRoom(const std::string& roomId) {

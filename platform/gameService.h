@@ -199,6 +199,9 @@ private:
     struct Card;
     Card openCard(const std::string& title, float heightFraction, const std::string& closeLabel,
                   std::function<void()> onClose);
+    // Up to five tappable rows on a card (the player picker, the inbox); `emptyText` when there are none.
+    void addPickRows(const Card& c, const std::vector<std::string>& labels, const std::string& emptyText,
+                     const std::function<void(size_t)>& onPick);
     void openDb();
     void boardScreen(const std::string& boardId, TimeScope scope, bool backToList);
     void boardListScreen();
