@@ -7,7 +7,6 @@
 #include "platform/services.h"
 #include "records/goals.h"
 #include "records/records.h"
-#include "round/screenGeometry.h"
 #include "theme.h"
 
 namespace quill {
@@ -24,13 +23,15 @@ int App::activeTheme() const {
     return themes ? rec::activeTheme(*themes) : 0;
 }
 
-void App::updateGeometry() {
-    qround::ScreenInput in;
+const ScreenLayout& App::layoutScreen() {
+    ScreenInput in;
     in.contentWidth = engine_.width();
     in.contentHeight = engine_.height();
     in.isAndroid = engine_.device().platformName == "Android";
     if (g.geo.screenYNotch) in.screenYNotch = *g.geo.screenYNotch;
-    qround::ScreenGeometry s = qround::computeGeometry(in);
+    screen_ = screenLayout(in);
+    screen_.iPadClass = isIPadClassScreen(screen_.geometry.screenWidth, screen_.geometry.screenHeight, g.oniPad);
+    const ScreenGeometry& s = screen_.geometry;
     g.geo.centerX = float(s.centerX);
     g.geo.centerY = float(s.centerY);
     g.geo.screenX = float(s.screenX);
@@ -41,6 +42,8 @@ void App::updateGeometry() {
     g.geo.screenTop = float(s.screenTop);
     g.geo.screenRight = float(s.screenRight);
     g.geo.screenBottom = float(s.screenBottom);
+    g.isNotched = screen_.profile.isNotched;
+    return screen_;
 }
 
 void App::rebuildPalettes() {
@@ -58,7 +61,7 @@ void App::start() {
     g.numCanAdPlay = 1;
     g.firstPass = true;
     g.hasBought = false;
-    g.oniPad = qround::oniPadFromModel(services_.system().model());
+    g.oniPad = oniPadFromModel(services_.system().model());
     // The status bar: the engine draws none, so there is nothing to hide.
 
     rec::Records& recs = records();
@@ -78,7 +81,7 @@ void App::start() {
 
     g.music = services_.audio().newPlaylist();
     g.trackedStats = recs.peek(rec::keys::statTable);
-    updateGeometry();
+    layoutScreen();
 
     const std::string first = g.trackedStats ? "scripts.mainMenu" : "scripts.tutorial";
     if (!engine_.scenes().gotoScene(first, "fade")) std::cerr << "start-up: no scene " << first << "\n";
@@ -116,7 +119,7 @@ void App::setTheme(const std::vector<eng::ObjPtr>& objects) {
 }
 
 void App::inHouseAd(eng::Group& group) {
-    if (g.geo.screenWidth <= 0) updateGeometry();
+    if (g.geo.screenWidth <= 0) layoutScreen();
     const Geometry& geo = g.geo;
     const float W = geo.screenWidth, H = geo.screenHeight;
     plat::Random& rng = services_.random();
@@ -165,7 +168,7 @@ void App::decideGoals(bool init, const std::string& kind, const plat::Value& val
 }
 
 void App::popUpBoys(const std::string& text) {
-    if (g.geo.screenWidth <= 0) updateGeometry();
+    if (g.geo.screenWidth <= 0) layoutScreen();
     const float W = g.geo.screenWidth, H = g.geo.screenHeight;
     // On the stage itself: the next scene change adopts it, so it never outlives a screen change.
     auto group = eng::newGroup(engine_.stage());
@@ -177,7 +180,7 @@ void App::popUpBoys(const std::string& text) {
     auto label = eng::newText(*group, {.text = text, .font = "Roboto", .size = W / 12, .x = g.geo.centerX, .y = y0});
     if (g.isNightMode) {
         rect->setFillColor(0.5f, 0.5f, 0.5f);
-        label->setFillColor(night::accent);
+        label->setFillColor(kNightAccent);
     } else {
         rect->setFillColor(1, 1, 1);
         label->setFillColor(g.mainCo);

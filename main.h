@@ -1,5 +1,6 @@
 #pragma once
 // The app shell: the shared globals every scene reads, the shared functions, and start-up.
+// The process entry point, main(), is in cli/quillora.cpp.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "platform/value.h"
+#include "screen.h"
 
 namespace plat {
 class Services;  // platform/services.h: store, audio, alerts, ads, purchases, game service, ...
@@ -122,8 +124,10 @@ public:
     // Plays a sound effect when sound effects are on.
     void playSound(const std::string& path);
 
-    // Recomputes the shared screen geometry `geo` from the screen (every scene's load does this).
-    void updateGeometry();
+    // Lays the screen out for this load: geometry, image set and scale, published in `g.geo` and
+    // `g.isNotched`. Every scene's load calls it once; `screen()` then answers until the next load.
+    const ScreenLayout& layoutScreen();
+    const ScreenLayout& screen() const { return screen_; }
     // The active theme 0..18 from the live themeTable (a damaged value reads as 0).
     int activeTheme() const;
 
@@ -133,13 +137,9 @@ private:
     eng::Engine& engine_;
     plat::Services& services_;
     std::unique_ptr<rec::Records> records_;
+    ScreenLayout screen_;
 };
 
 inline Globals& GameScene::g() { return app_.g; }
-
-// Registers every scene of the game under its scene name.
-void registerScenes(App& app);
-// Registers the shell's own scenes: "scripts.transitionScreen" and "scripts.startScreen".
-void registerShellScenes(App& app);
 
 } // namespace quill

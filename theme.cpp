@@ -4,8 +4,6 @@ namespace quill {
 namespace {
 
 using eng::rgb255;
-constexpr eng::Color kBlack{0, 0, 0, 1};
-constexpr eng::Color kWhite{1, 1, 1, 1};
 
 // Theme 12's main green is a raw fraction in the original palette, not an 8-bit value.
 constexpr eng::Color kTheme12Main{67 / 255.f, static_cast<float>(0.29295774647887324), 177 / 255.f, 1};
@@ -32,6 +30,7 @@ const std::array<ThemeRow, kThemeCount> kRows{{
     {rgb255(255, 255, 255), rgb255(121, 71, 136), kBlack},  // 18
 }};
 
+// Rows 0 to 12 repeat the background palette; the holiday themes have darker circles of their own.
 const std::array<eng::Color, kThemeCount> kBackingCircles{{
     rgb255(239, 250, 240), rgb255(247, 202, 201), rgb255(145, 168, 208), rgb255(250, 224, 60),
     rgb255(118, 206, 148), rgb255(240, 128, 128), rgb255(216, 191, 216), rgb255(255, 235, 205),
@@ -41,6 +40,17 @@ const std::array<eng::Color, kThemeCount> kBackingCircles{{
 }};
 
 bool inRange(int t) { return t >= 0 && t < kThemeCount; }
+
+const char* const kNightRoleNames[] = {"background", "accent", "text", "help", "black", "day"};
+constexpr eng::Color kNightRoleColours[] = {kNightBackground, kNightAccent, kNightText, kNightHelp, kBlack, kDayBackground};
+
+void paintNightIn(eng::DisplayObject& o) {
+    if (const std::string role = o.tag("nightRole"); !role.empty())
+        for (size_t i = 0; i < std::size(kNightRoleNames); ++i)
+            if (role == kNightRoleNames[i]) o.setFillColor(kNightRoleColours[i]);
+    if (o.kind() == eng::Kind::Group)
+        for (const auto& c : static_cast<eng::Group&>(o).children()) paintNightIn(*c);
+}
 
 } // namespace
 
@@ -61,26 +71,32 @@ std::string themeMusic(int t) {
     return "";
 }
 
-std::string themeBackground(int t) {
+std::string themeBackground(int t, bool withHolidays) {
     static const char* const kPictureThemes[] = {"halBackground", "thanksBackground", "christBackground",
                                                   "valBackground", "patrickBackground", "easterBackground"};
     if (t == 8) return "images/spaceBackground.png";
-    if (isPictureTheme(t)) return std::string("images/") + kPictureThemes[t - 13] + ".png";
+    if (withHolidays && isPictureTheme(t)) return std::string("images/") + kPictureThemes[t - 13] + ".png";
     return "";
 }
 
-std::shared_ptr<eng::Rect> newNightVeil(eng::Group& parent, float width, float height, bool nightMode) {
-    auto veil = eng::newRect(parent, width / 2, height / 2, width, height);
+void setNightRole(const eng::ObjPtr& o, NightRole role) {
+    if (o) o->setTag("nightRole", kNightRoleNames[static_cast<size_t>(role)]);
+}
+
+void paintNight(eng::Group& root) { paintNightIn(root); }
+
+std::shared_ptr<eng::Rect> newNightVeil(eng::Group& parent, const ScreenGeometry& screen, bool nightMode) {
+    auto veil = eng::newRect(parent, float(screen.centerX), float(screen.centerY), float(screen.screenWidth),
+                             float(screen.screenHeight));
     veil->name = "nightVeil";
     setNightVeil(*veil, nightMode);
     return veil;
 }
 
 void setNightVeil(eng::Rect& veil, bool nightMode) {
-    // Colour with alpha rather than isVisible: a hidden veil must keep its place at the top.
-    veil.setFillColor(0, 0, 0, 1);
-    veil.alpha = nightMode ? night::veilAlpha : 0.f;
-    veil.toFront();
+    veil.setFillColor(kBlack);
+    veil.alpha = nightMode ? kNightVeilAlpha : 0.f;
+    veil.isVisible = nightMode;
 }
 
 } // namespace quill

@@ -11,6 +11,7 @@
 #include "engine/driver.h"
 #include "engine/engine.h"
 #include "main.h"
+#include "scripts/sceneTable.h"
 #include "platform/fonts.h"
 #include "platform/services.h"
 

@@ -392,4 +392,9 @@ void walk(const DisplayObject& root, const std::function<void(const DisplayObjec
         for (const auto& c : static_cast<const Group&>(root).children()) walk(*c, visit, onlyShown);
 }
 
+void blockTouches(const ObjPtr& o) {
+    o->onTap([](const TapEvent&) { return true; });
+    o->onTouch([](const TouchEvent&) { return true; });
+}
+
 } // namespace eng

@@ -268,6 +268,9 @@ std::shared_ptr<Sprite> newSprite(Group& parent, const std::string& path, int fr
                                   double loopMs, SheetLoop loop = SheetLoop::Forward);
 std::shared_ptr<Text> newText(Group& parent, const TextOptions& o);
 
+// Makes `o` swallow every tap and touch that reaches it, so nothing beneath it hears them (covers, modal panels).
+void blockTouches(const ObjPtr& o);
+
 // Hit test: the objects under a screen point, topmost first, that are shown and have a listener.
 std::vector<ObjPtr> hitTest(const Group& root, Point screen);
 // Depth-first walk in draw order, visiting only shown objects when onlyShown is set.

@@ -70,6 +70,7 @@ bool Handle::isPaused() const {
 Handle Scheduler::add(std::shared_ptr<Task> t) {
     t->clock = &clock_;
     Handle h{t};
+    if (paused_ && t->kind != TaskKind::Frame) h.pause();
     (stepping_ ? incoming_ : tasks_).push_back(std::move(t));
     return h;
 }
@@ -133,6 +134,17 @@ void Scheduler::pauseAll() {
 
 void Scheduler::resumeAll() {
     for (auto& t : tasks_) Handle(t).resume();
+}
+
+void Scheduler::setPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    for (auto* list : {&tasks_, &incoming_})
+        for (auto& t : *list) {
+            if (t->kind == TaskKind::Frame) continue;
+            if (paused) Handle(t).pause();
+            else Handle(t).resume();
+        }
 }
 
 size_t Scheduler::liveCount() const {

@@ -64,6 +64,10 @@ public:
     void cancelAll();
     void pauseAll();
     void resumeAll();
+    // Holds every timer and tween as one (frame listeners keep running, so a watcher can lift the hold);
+    // work added while held starts held. Lifting it shifts each schedule by the time it was held.
+    void setPaused(bool paused);
+    bool isPaused() const { return paused_; }
     // Runs what is due at the clock's current time. Work added while stepping starts next step.
     void step();
     size_t liveCount() const;
@@ -73,6 +77,7 @@ private:
     const Clock& clock_;
     std::vector<std::shared_ptr<Task>> tasks_;
     bool stepping_ = false;
+    bool paused_ = false;
     std::vector<std::shared_ptr<Task>> incoming_;
 };
 

@@ -10,9 +10,12 @@
 #include "engine/scheduler.h"
 #include "main.h"
 #include "platform/value.h"
-#include "round/screenGeometry.h"
+#include "screen.h"
 
 namespace qround {
+
+using quill::ScreenLayout;
+using quill::iconPath;
 
 class CoinBanner {
 public:

@@ -80,9 +80,7 @@ bool isNextDay(const std::string& stored, const std::string& today) {
 WordRound::WordRound(quill::GameScene& scene, ModeSettings settings) : scene_(scene), settings_(std::move(settings)) {}
 WordRound::~WordRound() = default;
 
-bool WordRound::isIPadClass() const {
-    return isIPadClassScreen(layout_.geometry.screenWidth, layout_.geometry.screenHeight, scene_.app().g.oniPad);
-}
+bool WordRound::isIPadClass() const { return layout().iPadClass; }
 
 // ---------------------------------------------------------------- load
 
@@ -90,21 +88,7 @@ void WordRound::load() {
     auto& eng = scene_.engine();
     auto& services = app().services();
     // Geometry first, before anything else of the screen.
-    ScreenInput in;
-    in.contentWidth = eng.width();
-    in.contentHeight = eng.height();
-    in.isAndroid = eng.device().platformName == "Android";
-    if (g().geo.screenYNotch) in.screenYNotch = *g().geo.screenYNotch;
-    layout_.geometry = computeGeometry(in);
-    {
-        auto& geo = g().geo;
-        const auto& s = layout_.geometry;
-        geo.centerX = float(s.centerX), geo.centerY = float(s.centerY);
-        geo.screenX = float(s.screenX), geo.screenY = float(s.screenY);
-        geo.screenWidth = float(s.screenWidth), geo.screenHeight = float(s.screenHeight);
-        geo.screenLeft = float(s.screenLeft), geo.screenTop = float(s.screenTop);
-        geo.screenRight = float(s.screenRight), geo.screenBottom = float(s.screenBottom);
-    }
+    const ScreenLayout& screen = scene_.app().layoutScreen();
     if (settings_.drawRule != DrawRule::PreDrawnSeeded) services.random().seed(uint64_t(eng.clock().epochSeconds()));
     g().testAmazon = targetStore() == "amazon";
     g().currentScreen = settings_.screenTag;
@@ -121,10 +105,7 @@ void WordRound::load() {
     statTable_ = records.statTable(rec::stats::menuFillLength);
 
     // The profile of this load also picks the ad units.
-    layout_.profile = deviceProfile(layout_.geometry.screenWidth, layout_.geometry.screenHeight, in);
-    layout_.ratios = scaleMe(layout_.geometry.screenWidth, layout_.geometry.screenHeight, layout_.profile);
-    g().isNotched = layout_.profile.isNotched;
-    const auto& units = services.config().adUnits(layout_.profile.swizz);
+    const auto& units = services.config().adUnits(screen.profile.swizz);
     if (!services.ads().isInitialised()) services.ads().init(units.appId, [](const plat::AdEvent&) {});
     services.ads().load("interstitial", units.interstitial);
 
@@ -145,10 +126,10 @@ std::string WordRound::targetStore() const { return scene_.app().services().syst
 
 void WordRound::build(eng::Group& view) {
     view_ = &view;
-    const float W = float(layout_.geometry.screenWidth), H = float(layout_.geometry.screenHeight);
-    const float top = float(layout_.geometry.screenTop), left = float(layout_.geometry.screenLeft);
-    const auto& profile = layout_.profile;
-    const float scale = float(layout_.ratios.scale);
+    const float W = float(layout().geometry.screenWidth), H = float(layout().geometry.screenHeight);
+    const float top = float(layout().geometry.screenTop), left = float(layout().geometry.screenLeft);
+    const auto& profile = layout().profile;
+    const float scale = float(layout().ratios.scale);
     const bool notched = profile.isNotched;
 
     // Every game starts afresh, also a rebuild without a load.
@@ -186,7 +167,7 @@ void WordRound::build(eng::Group& view) {
     }
 
     const int theme = rec::activeTheme(*themeTable_);
-    background = eng::newRect(view, float(layout_.geometry.centerX), float(layout_.geometry.centerY), W, H);
+    background = eng::newRect(view, float(layout().geometry.centerX), float(layout().geometry.centerY), W, H);
     background->setFillColor(kDayBackground);
     background->setTag("themeType", "backgroundR");
     background->name = "background";
@@ -213,7 +194,7 @@ void WordRound::build(eng::Group& view) {
     infoBanner->setFillColor(kMainColour);
     infoBanner->setTag("themeType", "buttons");
     float infoSize = W / 12;
-    if (settings_.smallInfoOnIPadFlag ? isIPadClass() : isIPadClassScreen(W, H, false)) infoSize = W / 15;
+    if (settings_.smallInfoOnIPadFlag ? isIPadClass() : quill::isIPadClassScreen(W, H, false)) infoSize = W / 15;
     auto infoLine = [&](const std::string& text, float y) {
         auto t = eng::newText(view, {.text = text, .font = "GeosansLight", .size = infoSize, .x = left + W / 2, .y = y});
         t->setFillColor(kLight);
@@ -280,7 +261,7 @@ void WordRound::build(eng::Group& view) {
     startGame();
     xButton->onTap([this](const eng::TapEvent&) { goHome(); return true; });
 
-    veil = eng::newRect(view, float(layout_.geometry.centerX), float(layout_.geometry.centerY), W, H);
+    veil = eng::newRect(view, float(layout().geometry.centerX), float(layout().geometry.centerY), W, H);
     veil->setFillColor(0, 0, 0, 1);
     veil->alpha = 0;
     veil->name = "nightVeil";
@@ -432,21 +413,21 @@ void WordRound::shuffleTiles(std::string& letters) {
 float WordRound::tileRadius(const std::string& path) const {
     const eng::Point size = scene_.engine().imageSize(path);
     const float h = size.y > 0 ? size.y : 96.f;
-    return 0.4f * h * float(layout_.geometry.screenWidth / layout_.profile.hizzy);
+    return 0.4f * h * float(layout().geometry.screenWidth / layout().profile.hizzy);
 }
 
 void WordRound::createWordGuess(const std::string& pattern) {
-    const float W = float(layout_.geometry.screenWidth), H = float(layout_.geometry.screenHeight);
-    const float left = float(layout_.geometry.screenLeft), top = float(layout_.geometry.screenTop);
-    const float scale = float(layout_.ratios.scale);
+    const float W = float(layout().geometry.screenWidth), H = float(layout().geometry.screenHeight);
+    const float left = float(layout().geometry.screenLeft), top = float(layout().geometry.screenTop);
+    const float scale = float(layout().ratios.scale);
     wordRow->clear();
     wordRow->setTag("target", choseWord);
     wordRow->setTag("pattern", pattern);
     for (int k = 1; k <= 5 && k <= int(pattern.size()); ++k) {
         const char c = pattern[size_t(k - 1)];
         const float x = left + (2 * k - 1) * W / 10, y = top + H / 2;
-        const std::string path = c == '_' ? iconPath(layout_.profile, "blankLetterOutlineFlat")
-                                          : letterTilePath(layout_.profile, upper(c));
+        const std::string path = c == '_' ? iconPath(layout().profile, "blankLetterOutlineFlat")
+                                          : letterTilePath(layout().profile, upper(c));
         auto circle = eng::newCircle(*wordRow, x, y, tileRadius(path));
         circle->setFillColor(1, 1, 1);
         if (c == '_') circle->isVisible = false;
@@ -464,13 +445,13 @@ void WordRound::createWordGuess(const std::string& pattern) {
 
 void WordRound::makeLetters() {
     if (ended_ || !view_) return;
-    const float W = float(layout_.geometry.screenWidth), H = float(layout_.geometry.screenHeight);
-    const float left = float(layout_.geometry.screenLeft), top = float(layout_.geometry.screenTop);
-    const float scale = float(layout_.ratios.scale);
+    const float W = float(layout().geometry.screenWidth), H = float(layout().geometry.screenHeight);
+    const float left = float(layout().geometry.screenLeft), top = float(layout().geometry.screenTop);
+    const float scale = float(layout().ratios.scale);
     destroyLetters();
     for (int i = 1; i <= 10 && i <= int(playLetters.size()); ++i) {
         const char c = playLetters[size_t(i - 1)];
-        const std::string path = letterTilePath(layout_.profile, upper(c));
+        const std::string path = letterTilePath(layout().profile, upper(c));
         const float x = left + (i <= 5 ? (2 * i - 1) * W / 10 : (2 * (i - 5) - 1) * W / 10);
         const float y = top + (i <= 5 ? 2.2f * H / 3 : 2.5f * H / 3);
         auto circle = eng::newCircle(*view_, x, y, tileRadius(path));
@@ -554,9 +535,9 @@ void WordRound::putBackLetters(int num) {
         if (!c.empty()) ++k;
     if (k < 1 || k > int(locationTable.size())) return;
     const int p = locationTable[size_t(k - 1)];
-    const float W = float(layout_.geometry.screenWidth), H = float(layout_.geometry.screenHeight);
-    const float x = float(layout_.geometry.screenLeft) + (2 * p - 1) * W / 10;
-    const float y = float(layout_.geometry.screenTop) + H / 2;
+    const float W = float(layout().geometry.screenWidth), H = float(layout().geometry.screenHeight);
+    const float x = float(layout().geometry.screenLeft) + (2 * p - 1) * W / 10;
+    const float y = float(layout().geometry.screenTop) + H / 2;
     auto& tile = letterObjs[size_t(num - 1)];
     auto& circle = letterObjsBacking[size_t(num - 1)];
     scene_.sched().tween(tile, {.x = x, .y = y, .time = 500, .ease = eng::Ease::OutQuad});
@@ -878,10 +859,10 @@ void WordRound::resultsScreen() {
         if (award->creditFirst) {
             themeTable_->set(rec::theme::coins, balance + award->coins);
             saveRecord(rec::keys::themeTable);
-            banner_ = std::make_unique<CoinBanner>(scene_, layout_, *themeTable_);
+            banner_ = std::make_unique<CoinBanner>(scene_, layout(), *themeTable_);
             banner_->show(award->coins, award->oldTotal);
         } else {
-            banner_ = std::make_unique<CoinBanner>(scene_, layout_, *themeTable_);
+            banner_ = std::make_unique<CoinBanner>(scene_, layout(), *themeTable_);
             banner_->show(award->coins, balance);
             themeTable_->set(rec::theme::coins, balance + award->coins);
             saveRecord(rec::keys::themeTable);
@@ -942,10 +923,10 @@ void WordRound::nightMode() {
 // ---------------------------------------------------------------- hearts
 
 void WordRound::buildHearts() {
-    const float W = float(layout_.geometry.screenWidth), H = float(layout_.geometry.screenHeight);
-    const float left = float(layout_.geometry.screenLeft);
+    const float W = float(layout().geometry.screenWidth), H = float(layout().geometry.screenHeight);
+    const float left = float(layout().geometry.screenLeft);
     for (int i = 1; i <= settings_.livesRule.hearts && i <= 3; ++i) {
-        auto h = eng::newImage(*view_, iconPath(layout_.profile, "heart"), 0, 0);
+        auto h = eng::newImage(*view_, iconPath(layout().profile, "heart"), 0, 0);
         const float x = left + W / 4 + (float(i) - 0.5f) * W / 6;
         h->x = x;
         h->y = wordsText->y + h->height() + (H / 11) / 3;
@@ -967,7 +948,7 @@ void WordRound::replaceHeart(int slot, bool whole) {
         for (size_t i = 0; i < parent->numChildren(); ++i)
             if (parent->child(i) == old) index = i;
     old->removeSelf();
-    auto h = eng::newImage(*view_, iconPath(layout_.profile, whole ? "heart" : "brokenHeart"), x, y);
+    auto h = eng::newImage(*view_, iconPath(layout().profile, whole ? "heart" : "brokenHeart"), x, y);
     view_->insert(index, h);
     h->xScale = h->yScale = 1.5f;
     h->setTag("themeType", "background");

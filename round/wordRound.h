@@ -17,11 +17,17 @@
 #include "main.h"
 #include "platform/value.h"
 #include "round/modeSettings.h"
-#include "round/screenGeometry.h"
+#include "screen.h"
 #include "round/seededRandom.h"
 #include "round/wordLists.h"
 
 namespace qround {
+
+using quill::DeviceProfile;
+using quill::ScreenGeometry;
+using quill::ScreenLayout;
+using quill::iconPath;
+using quill::letterTilePath;
 
 class ResultsOverlay;
 class CoinBanner;
@@ -87,7 +93,7 @@ public:
     bool hasEnded() const { return ended_; }
     eng::Group& group() { return *view_; }
     eng::Scheduler& sched() { return scene_.sched(); }
-    const ScreenLayout& layout() const { return layout_; }
+    const ScreenLayout& layout() const { return scene_.app().screen(); }
     bool isIPadClass() const;
 
     // --- per-game state (reset at every build) ---
@@ -170,7 +176,6 @@ private:
 
     quill::GameScene& scene_;
     ModeSettings settings_;
-    ScreenLayout layout_;
     eng::Group* view_ = nullptr;
     plat::TablePtr statTable_, achTable_, themeTable_, settingsTable_;
     bool ended_ = false;

@@ -1,15 +1,15 @@
 #include "scripts/mainMenu.h"
 
 #include "records/records.h"
-#include "scripts/menuParts/menuServices.h"
-#include "scripts/menuParts/serviceDuties.h"
+#include "scripts/menuKit/menuServices.h"
+#include "scripts/menuKit/serviceDuties.h"
 
 namespace quill {
 
 using namespace menus;
 
 void MainMenu::load() {
-    entry_ = menuEntry(app(), MenuKind::Main);
+    entry_ = menuEntryMain(app());
     numSocialTaps_ = 0;
     L_ = computeLayout(app());
     // The back key never closes the app once the home screen has been seen.
@@ -21,7 +21,7 @@ void MainMenu::load() {
 
 void MainMenu::build(eng::Group& view) {
     const float W = L_.W, H = L_.H, x0 = L_.left, y0 = L_.top;
-    const int theme = activeTheme(app());
+    const int theme = app().activeTheme();
 
     goals_ = {};
     popup_ = {};
@@ -49,16 +49,16 @@ void MainMenu::build(eng::Group& view) {
     }
 
     playButton_ = eng::newRoundedRect(view, x0 + W / 2, y0 + 6.5f * H / 11, 0.4f * W, H / 15, H / 75);
-    playButton_->setFillColor(kMainDefault);
+    playButton_->setFillColor(kDefaultMain);
     playButton_->name = "playButton";
     tag(playButton_, "buttons");
-    playLabel_ = label(view, "Play", "GeosansLight", W / 13, x0 + W / 2, y0 + 6.5f * H / 11, kDayBack);
+    playLabel_ = label(view, "Play", "GeosansLight", W / 13, x0 + W / 2, y0 + 6.5f * H / 11, kDayBackground);
     tag(playLabel_, "button");
 
     const float rowY = y0 + H / 100;
     auto backing = [&](const eng::DisplayObject& icon) {
         auto c = eng::newCircle(view, icon.x, icon.y, 0.98f * icon.width() * icon.xScale / 2);
-        c->setFillColor(backingColor(theme));
+        c->setFillColor(backingCircleColor(theme));
         return c;
     };
     settingsIcon_ = scaledIcon(view, L_, L_.icon("settings"), x0 + W / 8, 0);
@@ -108,7 +108,7 @@ void MainMenu::build(eng::Group& view) {
     popup_.create(app(), sched(), view, L_, leaderIcon_, {.goToStats = [this] { goToStats(); }});
 
     // 6. veil, theme colours, night mode
-    veil_ = makeVeil(view, L_, g().isNightMode);
+    veil_ = newNightVeil(view, L_.geometry, g().isNightMode);
     app().setTheme({background_, logo_, playButton_, playLabel_, leaderIcon_, settingsIcon_, goalsIcon_});
     nightMode();
 
@@ -218,7 +218,7 @@ void MainMenu::nightMode() {
         veil_->isVisible = false;
         return;
     }
-    background_->setFillColor(kNightBack);
+    background_->setFillColor(kNightBackground);
     playLabel_->setFillColor(kWhite);
     for (eng::ObjPtr o : {eng::ObjPtr(settingsIcon_), eng::ObjPtr(goalsIcon_), eng::ObjPtr(leaderIcon_),
                           eng::ObjPtr(logo_), eng::ObjPtr(playButton_)})

@@ -3,10 +3,10 @@
 // app's background duties at every build (sign-in, achievements, review count, ads, daily goals).
 #include "engine/scheduler.h"
 #include "main.h"
-#include "scripts/menuParts/entrySteps.h"
-#include "scripts/menuParts/goalsPanel.h"
-#include "scripts/menuParts/leaderboardPopup.h"
-#include "scripts/menuParts/menuKit.h"
+#include "records/menuEntry.h"
+#include "scripts/menuKit/goalsPanel.h"
+#include "scripts/menuKit/leaderboardPopup.h"
+#include "scripts/menuKit/menuKit.h"
 
 namespace quill {
 
@@ -30,7 +30,7 @@ private:
     void cancelTimers();
 
     menus::Layout L_;
-    menus::EntryState entry_;
+    MenuEntryState entry_;
     int numSocialTaps_ = 0;
     bool backKeyAdded_ = false;
     bool signInListenersAdded_ = false;

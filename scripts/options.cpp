@@ -1,7 +1,7 @@
 #include "scripts/options.h"
 
 #include "records/records.h"
-#include "scripts/menuParts/menuServices.h"
+#include "scripts/menuKit/menuServices.h"
 
 namespace quill {
 
@@ -26,7 +26,7 @@ void Options::build(eng::Group& view) {
     back_->name = "backButton";
     tag(back_, "buttons");
     auto backing = eng::newCircle(view, back_->x, back_->y, 0.98f * back_->width() * L_.ratioW / 2);
-    backing->setFillColor(backingColor(activeTheme(app())));
+    backing->setFillColor(backingCircleColor(app().activeTheme()));
     view.moveToFront(back_.get());
 
     auto addTitle = [&](const std::string& text, float y) {
@@ -92,7 +92,7 @@ void Options::build(eng::Group& view) {
     }
 
     app().inHouseAd(view);
-    veil_ = makeVeil(view, L_, g().isNightMode);
+    veil_ = newNightVeil(view, L_.geometry, g().isNightMode);
 
     onTapDo(nightIcon_, [this] { switchNightMode(); });
     onTapDo(soundIcon_, [this] { switchSoundFx(); });
@@ -140,7 +140,7 @@ void Options::swapIcon(std::shared_ptr<eng::Image>& icon, const std::string& nam
 void Options::nightMode() {
     if (g().isNightMode) {
         for (auto& t : texts_) t->setFillColor(kWhite);
-        background_->setFillColor(kNightBack);
+        background_->setFillColor(kNightBackground);
         if (nightIcon_->path().find("noffday") != std::string::npos)
             swapIcon(nightIcon_, "noff", [this] { switchNightMode(); });
         back_->setFillColor(kNightAccent);
@@ -150,12 +150,12 @@ void Options::nightMode() {
         veil_->isVisible = false;
         veil_->alpha = 0;
         for (auto& t : texts_) t->setFillColor(kBlack);
-        background_->setFillColor(kDayBack);
+        background_->setFillColor(kDayBackground);
         if (nightIcon_->path().find("noffday") == std::string::npos)
             swapIcon(nightIcon_, "noffday", [this] { switchNightMode(); });
         app().setTheme({back_});
     } else {
-        const int theme = activeTheme(app());
+        const int theme = app().activeTheme();
         if (theme >= 13 && theme <= 18) background_->setFillColor(kWhite);
         veil_->isVisible = false;
         veil_->alpha = 0;

@@ -2,8 +2,8 @@
 // The settings screen: night mode, sound effects and music switches, the tutorial, the maker's
 // links, the theme store and Back.
 #include "main.h"
-#include "scripts/menuParts/entrySteps.h"
-#include "scripts/menuParts/menuKit.h"
+#include "records/menuEntry.h"
+#include "scripts/menuKit/menuKit.h"
 
 namespace quill {
 
@@ -24,7 +24,7 @@ private:
     void swapIcon(std::shared_ptr<eng::Image>& icon, const std::string& name, std::function<void()> onTap);
 
     menus::Layout L_;
-    menus::EntryState entry_;
+    MenuEntryState entry_;
     int numSocialTaps_ = 0;
     eng::Group* view_ = nullptr;
     std::shared_ptr<eng::Rect> background_, veil_;

@@ -3,15 +3,15 @@
 #include <cmath>
 
 #include "records/records.h"
-#include "scripts/menuParts/menuServices.h"
-#include "scripts/menuParts/serviceDuties.h"
+#include "scripts/menuKit/menuServices.h"
+#include "scripts/menuKit/serviceDuties.h"
 
 namespace quill {
 
 using namespace menus;
 
 void PlayMenu::load() {
-    entry_ = menuEntry(app(), MenuKind::Play);
+    entry_ = menuEntryPlayMenu(app());
     L_ = computeLayout(app());
 }
 
@@ -27,15 +27,15 @@ void PlayMenu::build(eng::Group& view) {
     topRow_.clear();
     snow_.clear();
     const float W = L_.W, H = L_.H, x0 = L_.left, y0 = L_.top;
-    const int theme = activeTheme(app());
+    const int theme = app().activeTheme();
 
     // 1. background, banner and title, back arrow, mode circles, leaderboard button
     background_ = makeBackground(view, app(), L_);
     banner_ = eng::newRect(view, x0 + W / 2, y0 + H / 22, W / 2, H / 11);
-    banner_->setFillColor(kMainDefault);
+    banner_->setFillColor(kDefaultMain);
     banner_->name = "playBanner";
     tag(banner_, "buttons");
-    title_ = label(view, "Play", "GeosansLight", W / 10, banner_->x, banner_->y, kDayBack);
+    title_ = label(view, "Play", "GeosansLight", W / 10, banner_->x, banner_->y, kDayBackground);
     tag(title_, "titleText");
 
     back_ = scaledIcon(view, L_, L_.icon("back"), x0 + W / 8, 0);
@@ -45,7 +45,7 @@ void PlayMenu::build(eng::Group& view) {
     tag(back_, "buttons");
     const float backW = back_->width() * back_->xScale;
     auto backBacking = eng::newCircle(view, back_->x, back_->y + back_->height() * back_->yScale / 2, 0.98f * backW / 2);
-    backBacking->setFillColor(backingColor(theme));
+    backBacking->setFillColor(backingCircleColor(theme));
     view.moveToFront(back_.get());
 
     const bool iPad = L_.iPadClass;
@@ -60,7 +60,7 @@ void PlayMenu::build(eng::Group& view) {
                            {"Challenges", 0.75f, 6.75f / 11, "challengesButton"}};
     for (const auto& m : modes) {
         auto c = eng::newCircle(view, x0 + m.fx * W, y0 + m.fy * H, radius);
-        c->setFillColor(kMainDefault);
+        c->setFillColor(kDefaultMain);
         c->name = m.name;
         tag(c, "buttons");
         circles_.push_back(c);
@@ -78,7 +78,7 @@ void PlayMenu::build(eng::Group& view) {
     leader_->name = "leaderboardButton";
     tag(leader_, "buttons");
     auto leaderBacking = eng::newCircle(view, leader_->x, leader_->y + edge * L_.scale / 2, 0.98f * edge * L_.scale / 2);
-    leaderBacking->setFillColor(backingColor(theme));
+    leaderBacking->setFillColor(backingCircleColor(theme));
     view.moveToFront(leader_.get());
     topRow_ = {back_, backBacking, leader_, leaderBacking, banner_, title_};
 
@@ -96,7 +96,7 @@ void PlayMenu::build(eng::Group& view) {
     playMenuSignIn(app());
 
     // 4. veil, sheets, mountain and snow, calendar, Theme Store button
-    veil_ = makeVeil(view, L_, g().isNightMode);
+    veil_ = newNightVeil(view, L_.geometry, g().isNightMode);
     const int modeEdge = L_.modeSheetFrame();
     tsSheet_ = eng::newSprite(view, L_.icon("3strikesSprite"), modeEdge, 9, 1000);
     tsSheet_->xScale = tsSheet_->yScale = L_.scale * sizeFactor;
@@ -122,9 +122,9 @@ void PlayMenu::build(eng::Group& view) {
     const int month = std::atoi(g().myDate.month.c_str());
     const int day = std::atoi(g().myDate.day.c_str());
     monthText_ = label(view, monthText(month), "GeosansLight", W / 15, circles_[0]->x, circles_[0]->y - 2 * radius / 25,
-                       kDayBack);
+                       kDayBackground);
     dayText_ = label(view, std::to_string(day), "GeosansLight", W / 17, circles_[0]->x,
-                     monthText_->y + 2 * radius / 6, kDayBack);
+                     monthText_->y + 2 * radius / 6, kDayBackground);
     tag(monthText_, "buttonText");
     tag(dayText_, "buttonText");
     for (eng::ObjPtr p : {eng::ObjPtr(calendar_), eng::ObjPtr(taSheet_), eng::ObjPtr(tsSheet_), eng::ObjPtr(mountain_)}) {
@@ -133,10 +133,10 @@ void PlayMenu::build(eng::Group& view) {
     }
 
     storeButton_ = eng::newRoundedRect(view, x0 + W / 2, y0 + 9.25f * H / 11, 0.4f * W, H / 15, H / 15 / 75);
-    storeButton_->setFillColor(kMainDefault);
+    storeButton_->setFillColor(kDefaultMain);
     storeButton_->name = "themeStoreButton";
     tag(storeButton_, "buttons");
-    storeText_ = label(view, "Theme Store", "GeosansLight", W / 17, storeButton_->x, storeButton_->y, kDayBack);
+    storeText_ = label(view, "Theme Store", "GeosansLight", W / 17, storeButton_->x, storeButton_->y, kDayBackground);
     tag(storeText_, "titleText");
     onTapDo(storeButton_, [this] {
         g().lastScreen = "playMenu";
@@ -242,11 +242,11 @@ void PlayMenu::nightMode() {
         return;
     }
     for (auto& t : labels_) t->setFillColor(kWhite);
-    background_->setFillColor(kNightBack);
+    background_->setFillColor(kNightBackground);
     for (eng::ObjPtr o : {eng::ObjPtr(banner_), eng::ObjPtr(storeButton_), eng::ObjPtr(back_), eng::ObjPtr(leader_)})
         o->setFillColor(kNightAccent);
     for (auto& c : circles_) c->setFillColor(kNightAccent);
-    for (auto& p : pictures_) p->setFillColor(kDayBack);
+    for (auto& p : pictures_) p->setFillColor(kDayBackground);
     monthText_->setFillColor(kBlack);
     dayText_->setFillColor(kBlack);
     veil_->isVisible = true;

@@ -3,10 +3,10 @@
 // leaderboard popup; the calendar with its daily marker, snow over the mountain, the room lobby.
 #include "engine/scheduler.h"
 #include "main.h"
-#include "scripts/menuParts/entrySteps.h"
-#include "scripts/menuParts/leaderboardPopup.h"
-#include "scripts/menuParts/menuKit.h"
-#include "scripts/menuParts/roomLobby.h"
+#include "records/menuEntry.h"
+#include "scripts/menuKit/leaderboardPopup.h"
+#include "scripts/menuKit/menuKit.h"
+#include "scripts/menuKit/roomLobby.h"
 
 namespace quill {
 
@@ -31,7 +31,7 @@ private:
     void markerCycle();
 
     menus::Layout L_;
-    menus::EntryState entry_;
+    MenuEntryState entry_;
     eng::Handle sTimer_, heartTimer_, blink_, wobble1_, wobble2_;
     std::shared_ptr<eng::Rect> background_, banner_, storeButton_, veil_;
     std::shared_ptr<eng::Text> title_, storeText_, monthText_, dayText_;

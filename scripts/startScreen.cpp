@@ -7,7 +7,7 @@
 namespace quill {
 
 void StartScreen::load() {
-    app().updateGeometry();
+    app().layoutScreen();
     Globals& gl = g();
     gl.currentScreen = "mainMenu";
     gl.rSeed = 0;

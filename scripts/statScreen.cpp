@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "records/records.h"
-#include "scripts/menuParts/menuServices.h"
+#include "scripts/menuKit/menuServices.h"
 
 namespace quill {
 
@@ -91,7 +91,7 @@ void StatScreen::build(eng::Group& view) {
     tag(back, "buttons");
     auto backing = eng::newCircle(content, back->x, back->y + back->height() * back->yScale / 2,
                                   back->width() * L_.ratioW / 2);
-    backing->setFillColor(backingColor(activeTheme(app())));
+    backing->setFillColor(backingCircleColor(app().activeTheme()));
     content.moveToFront(back.get());
     if (g().isNotched) {
         back->y += H / 15;
@@ -142,11 +142,11 @@ void StatScreen::build(eng::Group& view) {
 
     app().setTheme({background, back});
     if (night) {
-        background->setFillColor(kNightBack);
+        background->setFillColor(kNightBackground);
         back->setFillColor(kNightAccent);
     }
     app().inHouseAd(view);
-    auto veil = makeVeil(view, L_, night);
+    auto veil = newNightVeil(view, L_.geometry, night);
     veil->toFront();
 
     // Entrance.

@@ -5,8 +5,8 @@
 
 #include "engine/scrollView.h"
 #include "main.h"
-#include "scripts/menuParts/entrySteps.h"
-#include "scripts/menuParts/menuKit.h"
+#include "records/menuEntry.h"
+#include "scripts/menuKit/menuKit.h"
 
 namespace quill {
 
@@ -34,7 +34,7 @@ private:
     void goHome();
     void gotoAvi();
     menus::Layout L_;
-    menus::EntryState entry_;
+    MenuEntryState entry_;
     std::string returnTo_ = "mainMenu";
     std::shared_ptr<eng::ScrollView> scroll_;
     float scrollHeight_ = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "records/records.h"
-#include "round/modes.h"
 #include "scripts/dailyPlay.h"
 #include "scripts/threeStrikes.h"
 
@@ -49,11 +48,5 @@ qround::ModeSettings timeAttackSettings() {
 }
 
 
-void registerRoundScenes(App& app) {
-    auto& scenes = app.engine().scenes();
-    scenes.add("scripts.timeAttack", std::make_unique<TimeAttack>(app));
-    scenes.add("scripts.threeStrikes", std::make_unique<ThreeStrikes>(app));
-    scenes.add("scripts.dailyPlay", std::make_unique<DailyPlay>(app));
-}
 
 } // namespace quill

@@ -2,14 +2,9 @@
 // "scripts.transitionScreen": the relay through which a screen starts itself again. The caller puts a
 // replay name in `lastScreen` and changes here without an effect; 100 ms later the relay fades to
 // the scene of that name, so its load-time set-up runs afresh.
-#include <string>
-
 #include "main.h"
 
 namespace quill {
-
-// The scene of a replay name (compared exactly), or "scripts.playMenu" for any other value.
-std::string relayTarget(const std::string& replayName);
 
 class TransitionScreen : public GameScene {
 public:

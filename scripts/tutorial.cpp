@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "records/records.h"
-#include "scripts/menuParts/menuServices.h"
+#include "scripts/menuKit/menuServices.h"
 
 namespace quill {
 
@@ -76,8 +76,8 @@ void Tutorial::build(eng::Group& view) {
 
     // 2. background, title, W _ _ D, the O and R tiles, hint
     auto bg = eng::newRect(view, x0 + W / 2, y0 + H / 2, W, H);
-    bg->setFillColor(kDayBack);
-    startText_ = label(view, "Finish The", "GeosansLight", W / 6, x0 + W / 2, y0 + H / 8, kMainDefault);
+    bg->setFillColor(kDayBackground);
+    startText_ = label(view, "Finish The", "GeosansLight", W / 6, x0 + W / 2, y0 + H / 8, kDefaultMain);
     const float big = 1.5f * L_.scale;
     for (int i = 0; i < 4; ++i) {
         auto o = scaledIcon(view, L_, L_.icon("blankLetterOutlineFlat"), x0 + W * (2 * i + 1) / 8.f, y0 + H / 3, 1.5f);
@@ -90,7 +90,7 @@ void Tutorial::build(eng::Group& view) {
     bigTiles_.push_back(o);
     bigTiles_.push_back(r);
     wordDisplay_ = "w__d";
-    hintText_ = label(view, "Tap the letters", "GeosansLight", W / 12, x0 + W / 2, y0 + 0.95f * H, kMainDefault);
+    hintText_ = label(view, "Tap the letters", "GeosansLight", W / 12, x0 + W / 2, y0 + 0.95f * H, kDefaultMain);
 
     // 3. puzzle 1 listens
     correctCount_ = 0;

@@ -7,8 +7,8 @@
 
 #include "main.h"
 #include "round/wordLists.h"
-#include "scripts/menuParts/entrySteps.h"
-#include "scripts/menuParts/menuKit.h"
+#include "records/menuEntry.h"
+#include "scripts/menuKit/menuKit.h"
 
 namespace quill {
 
@@ -60,7 +60,7 @@ private:
     void fadeOut(const eng::ObjPtr& o, double delay, double time);
 
     menus::Layout L_;
-    menus::EntryState entry_;
+    MenuEntryState entry_;
     eng::Group* view_ = nullptr;
     qround::WordList dictTable_;
     int correctCount_ = 0;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "../support/gameFixture.h"
-#include "scripts/menus.h"
+#include "scripts/sceneTable.h"
 #include "scripts/playMenu.h"
 
 namespace {
@@ -51,9 +51,8 @@ void bootMenus(quill::App& app, plat::Services& services) {
         {"scripts.multiplayerGameP1", "multiplayer"},
         {"scripts.multiplayerGameP2", "multiplayer"},
     };
+    quill::registerScenes(app);
     for (auto [name, tag] : others) scenes.add(name, std::make_unique<TaggedStandIn>(app, name, tag));
-    quill::registerShellScenes(app);
-    quill::registerMenuScenes(app);
     services.store().save("statTable", plat::Value(plat::Table::list({0, 0, 0, 0, 0, 0, 0, 0, 0})));
     app.start();
     app.engine().advance(600);

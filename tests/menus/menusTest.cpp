@@ -8,8 +8,8 @@
 #include "platform/json.h"
 #include "records/dayKey.h"
 #include "records/records.h"
-#include "scripts/menuParts/goalsPanel.h"
-#include "scripts/menus.h"
+#include "scripts/menuKit/goalsPanel.h"
+#include "scripts/sceneTable.h"
 #include "scripts/statScreen.h"
 #include "scripts/tutorial.h"
 
@@ -23,11 +23,10 @@ class MenusTest : public GameFixture {
 protected:
     // The menus, the shell's relay, and stand-ins for the scenes other areas build.
     void boot(bool returningPlayer = true) {
+        quill::registerScenes(app());
         for (const char* s : {"scripts.timeAttack", "scripts.threeStrikes", "scripts.dailyPlay",
                               "scripts.challengeRuns.challengesMenu", "scripts.themeStore"})
             standIn(s);
-        quill::registerShellScenes(app());
-        quill::registerMenuScenes(app());
         if (returningPlayer) services().store().save("statTable", plat::Value(plat::Table::list({0, 0, 0, 0, 0, 0, 0, 0, 0})));
         app().start();
         engine().advance(600);

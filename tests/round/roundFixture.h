@@ -13,7 +13,7 @@
 
 #include "gameFixture.h"
 #include "records/records.h"
-#include "round/modes.h"
+#include "scripts/sceneTable.h"
 #include "round/results.h"
 #include "round/wordRound.h"
 #include "scripts/dailyPlay.h"
@@ -29,8 +29,7 @@ protected:
     // Registers the game scenes with stand-ins for the menus, opens `scene` and waits out the fade.
     // `afterStart` runs once start-up has set the shared values, before the scene is entered.
     void open(const std::string& scene, const std::function<void()>& afterStart = {}) {
-        quill::registerShellScenes(app());
-        quill::registerRoundScenes(app());
+        quill::registerScenes(app());
         for (const char* s : {"scripts.playMenu", "scripts.mainMenu", "scripts.tutorial"})
             if (!engine().scenes().has(s)) standIn(s);
         g().myDate = {"2024", "05", "03"};

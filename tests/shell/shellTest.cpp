@@ -11,6 +11,7 @@
 #include "records/goals.h"
 #include "records/menuEntry.h"
 #include "records/records.h"
+#include "scripts/sceneTable.h"
 #include "scripts/transitionScreen.h"
 #include "theme.h"
 
@@ -44,12 +45,12 @@ bool near(Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g)
 
 class ShellTest : public GameFixture {
 protected:
-    // The two first scenes other areas build, as stand-ins.
+    // The game's scenes, with stand-ins for the first scenes a player meets.
     void standInMenus() {
+        quill::registerScenes(app());
         standIn("scripts.tutorial");
         standIn("scripts.mainMenu");
         standIn("scripts.playMenu");
-        quill::registerShellScenes(app());
     }
     std::string shot(const std::string& name) {
         return (std::filesystem::temp_directory_path() / ("quillora-shell-" + name + ".png")).string();
@@ -156,7 +157,7 @@ public:
         auto label = eng::newRect(view, W / 2, 3 * H / 4, W / 4, H / 8);
         label->setTag("themeType", "buttonText");
         app().setTheme({bg, button, fixed, title, label});
-        veil = quill::newNightVeil(view, W, H, g().isNightMode);
+        veil = quill::newNightVeil(view, app().layoutScreen().geometry, g().isNightMode);
     }
     std::shared_ptr<eng::Rect> veil;
 };
@@ -305,7 +306,7 @@ TEST_F(GoalsThroughApp, EventsAnnounceEachGoalOnceAndPayFiveCoinsOnce) {
 // The banner drops from above the top edge by half a screen width, and takes the night look.
 TEST_F(GoalsThroughApp, GoalBannerDropsFromAboveInTheDayOrNightLook) {
     struct Case { bool night; eng::Color box, text; };
-    const Case cases[] = {{false, {1, 1, 1, 1}, g().mainCo}, {true, {0.5f, 0.5f, 0.5f, 1}, quill::night::accent}};
+    const Case cases[] = {{false, {1, 1, 1, 1}, g().mainCo}, {true, {0.5f, 0.5f, 0.5f, 1}, quill::kNightAccent}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.night ? "night" : "day");
         g().isNightMode = c.night;
@@ -342,7 +343,7 @@ TEST_F(ShellTest, PlayAgainThroughTheRelayRunsTheTargetsSetUpAgain) {
     ASSERT_EQ(run("wait 500\ngoto scripts.timeAttack fade\nwait 500"), "");
     ASSERT_EQ(timeAttack->loads, 1);
     struct Case { std::string replay; std::string scene; };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"tournament", "scripts.timeAttack"},
         {"tournament", "scripts.timeAttack"}, // twice in a row: each entry forwards
         {"crossword", "scripts.challengeRuns.crossWord"},
@@ -350,9 +351,10 @@ TEST_F(ShellTest, PlayAgainThroughTheRelayRunsTheTargetsSetUpAgain) {
         {"combination", "scripts.playMenu"},
         {"multiplayer", "scripts.playMenu"},
         {"", "scripts.playMenu"},
-        // A mode whose scene this build lacks leads to the play menu too.
-        {"daily", "scripts.playMenu"},
     };
+    // A mode whose scene this build lacks leads to the play menu too.
+    for (const auto& row : quill::sceneTable())
+        if (*row.replay && !row.make && !engine().scenes().has(row.name)) cases.push_back({row.replay, "scripts.playMenu"});
     int taLoads = 1, cwLoads = 0, pmLoads = playMenu->loads;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.replay);

@@ -2,6 +2,7 @@
 #include "../support/gameFixture.h"
 #include "popUp.h"
 #include "platform/textBox.h"
+#include "scripts/sceneTable.h"
 #include "scripts/transitionScreen.h"
 #include "stopwatch.h"
 #include "theme.h"

@@ -7,7 +7,7 @@
 
 #include "engine/scheduler.h"
 #include "main.h"
-#include "scripts/menuParts/menuKit.h"
+#include "scripts/menuKit/menuKit.h"
 
 namespace quill::menus {
 

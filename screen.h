@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace qround {
+namespace quill {
 
 // What a scene reads from the platform at load.
 struct ScreenInput {
@@ -57,6 +57,7 @@ struct ScreenLayout {
     ScreenGeometry geometry;
     DeviceProfile profile;
     ScaleRatios ratios;
+    bool iPadClass = false;  // set by the app, which knows `oniPad`
 };
 ScreenLayout screenLayout(const ScreenInput& in);
 
@@ -71,4 +72,4 @@ bool oniPadFromModel(std::string_view model);
 // iPad-class screen: `oniPad`, or one of the four iPad pixel sizes.
 bool isIPadClassScreen(double W, double H, bool oniPad);
 
-} // namespace qround
+} // namespace quill

@@ -1,8 +1,8 @@
-#include "round/screenGeometry.h"
+#include "screen.h"
 
 #include <algorithm>
 
-namespace qround {
+namespace quill {
 
 namespace {
 
@@ -109,4 +109,4 @@ bool isIPadClassScreen(double W, double H, bool oniPad) {
            (W == 1668 && H == 2224) || (W == 2048 && H == 2732);
 }
 
-} // namespace qround
+} // namespace quill

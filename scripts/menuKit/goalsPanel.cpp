@@ -1,10 +1,10 @@
-#include "scripts/menuParts/goalsPanel.h"
+#include "scripts/menuKit/goalsPanel.h"
 
 #include <cmath>
 
 #include "records/goals.h"
 #include "records/records.h"
-#include "scripts/menuParts/menuServices.h"
+#include "scripts/menuKit/menuServices.h"
 
 namespace quill::menus {
 
@@ -52,14 +52,14 @@ void GoalsPanel::show(App& app, eng::Scheduler& sched, eng::Group& view, const L
     auto& grp = *group_;
 
     auto back = eng::newRect(grp, x0 + W / 2, y0 + H / 2, W, H);
-    back->setFillColor(night ? kNightBack : kWhite);
+    back->setFillColor(night ? kNightBackground : kWhite);
     back->xScale = back->yScale = 0.3f;
     back->name = "goalsPanel";
-    swallowTaps(back);
+    eng::blockTouches(back);
 
     std::vector<eng::ObjPtr> faders;
     auto closeBack = eng::newCircle(grp, closeX, closeY, 1);
-    closeBack->setFillColor(backingColor(activeTheme(app)));
+    closeBack->setFillColor(backingCircleColor(app.activeTheme()));
     auto closeBtn = scaledIcon(grp, L, L.icon("x"), closeX, closeY);
     closeBtn->setFillColor(night ? kNightAccent : g.mainCo);
     closeBtn->name = "closeGoals";
@@ -101,7 +101,7 @@ void GoalsPanel::show(App& app, eng::Scheduler& sched, eng::Group& view, const L
         const float rowY = top + span * (i - 0.5f) / 3.f;
         auto square = eng::newRect(grp, x0 + W / 8, rowY, H / 15, H / 15);
         square->setFillColor(night ? kNightAccent : g.backCo);
-        auto num = label(grp, std::to_string(i), "Roboto", numSize, square->x, rowY, night ? kNightBack : g.mainCo);
+        auto num = label(grp, std::to_string(i), "Roboto", numSize, square->x, rowY, night ? kNightBackground : g.mainCo);
         eng::Color textCo = met ? grey : (night ? kWhite : g.mainCo);
         auto sentence = eng::newText(grp, {.text = goalSentence(k, static_cast<long long>(target), letter),
                                            .font = "Raleway-Bold", .size = textSize,

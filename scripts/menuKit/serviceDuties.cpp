@@ -1,12 +1,12 @@
-#include "scripts/menuParts/serviceDuties.h"
+#include "scripts/menuKit/serviceDuties.h"
 
 #include <cstdlib>
 #include <string>
 
 #include "records/dayKey.h"
 #include "records/records.h"
-#include "scripts/menuParts/menuKit.h"
-#include "scripts/menuParts/menuServices.h"
+#include "scripts/menuKit/menuKit.h"
+#include "scripts/menuKit/menuServices.h"
 
 namespace quill::menus {
 

@@ -1,7 +1,7 @@
-#include "scripts/menuParts/menuServices.h"
+#include "scripts/menuKit/menuServices.h"
 
 #include "platform/services.h"
-#include "round/screenGeometry.h"
+#include "screen.h"
 
 namespace quill::menus::svc {
 
@@ -9,14 +9,7 @@ namespace {
 plat::Services& S(App& app) { return app.services(); }
 
 // The image folder of this screen, which also picks the ad units.
-std::string swizzOf(App& app) {
-    auto& e = app.engine();
-    qround::ScreenInput in;
-    in.contentWidth = e.width();
-    in.contentHeight = e.height();
-    in.isAndroid = e.device().platformName == "Android";
-    return qround::screenLayout(in).profile.swizz;
-}
+std::string swizzOf(App& app) { return app.screen().profile.swizz; }
 } // namespace
 
 void alert(App& app, const std::string& title, const std::string& message, const std::vector<std::string>& buttons,

@@ -1,8 +1,8 @@
-#include "round/screenGeometry.h"
+#include "screen.h"
 
 #include <gtest/gtest.h>
 
-namespace qround {
+namespace quill {
 namespace {
 
 struct Row {
@@ -123,4 +123,4 @@ TEST(DeviceProfile, ImagePathsAndIPad) {
 }
 
 } // namespace
-} // namespace qround
+} // namespace quill

@@ -1,7 +1,7 @@
-#include "scripts/menuParts/roomLobby.h"
+#include "scripts/menuKit/roomLobby.h"
 
 #include "platform/services.h"
-#include "scripts/menuParts/menuServices.h"
+#include "scripts/menuKit/menuServices.h"
 
 namespace quill::menus {
 

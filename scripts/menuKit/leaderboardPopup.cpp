@@ -1,6 +1,6 @@
-#include "scripts/menuParts/leaderboardPopup.h"
+#include "scripts/menuKit/leaderboardPopup.h"
 
-#include "scripts/menuParts/menuServices.h"
+#include "scripts/menuKit/menuServices.h"
 
 namespace quill::menus {
 

@@ -1,0 +1,82 @@
+#include "scripts/sceneTable.h"
+
+#include <array>
+#include <iostream>
+
+#include "scripts/dailyPlay.h"
+#include "scripts/mainMenu.h"
+#include "scripts/options.h"
+#include "scripts/playMenu.h"
+#include "scripts/startScreen.h"
+#include "scripts/statScreen.h"
+#include "scripts/threeStrikes.h"
+#include "scripts/timeAttack.h"
+#include "scripts/transitionScreen.h"
+#include "scripts/tutorial.h"
+
+namespace quill {
+namespace {
+
+template <class S>
+std::unique_ptr<eng::Scene> make(App& app) {
+    return std::make_unique<S>(app);
+}
+
+const std::array kScenes{
+    SceneRow{"scripts.startScreen", "", make<StartScreen>},
+    SceneRow{"scripts.transitionScreen", "", make<TransitionScreen>},
+    SceneRow{"scripts.mainMenu", "", make<MainMenu>},
+    SceneRow{"scripts.playMenu", "", make<PlayMenu>},
+    SceneRow{"scripts.options", "", make<Options>},
+    SceneRow{"scripts.statScreen", "", make<StatScreen>},
+    SceneRow{"scripts.tutorial", "tutorial", make<Tutorial>},
+    SceneRow{"scripts.timeAttack", "tournament", make<TimeAttack>},
+    SceneRow{"scripts.threeStrikes", "threestrikes", make<ThreeStrikes>},
+    SceneRow{"scripts.dailyPlay", "daily", make<DailyPlay>},
+    SceneRow{"scripts.themeStore", "", nullptr},
+    SceneRow{"scripts.challengeRuns.challengesMenu", "", nullptr},
+    SceneRow{"scripts.challengeRuns.destruction", "hellmode", nullptr},
+    SceneRow{"scripts.challengeRuns.obscure", "obscure", nullptr},
+    SceneRow{"scripts.challengeRuns.enigma", "enigma", nullptr},
+    SceneRow{"scripts.challengeRuns.combination", "", nullptr},
+    SceneRow{"scripts.challengeRuns.crossWord", "crossword", nullptr},
+    SceneRow{"scripts.challengeRuns.freestyle", "freestyle", nullptr},
+    SceneRow{"scripts.quickPlay", "timed", nullptr},
+    SceneRow{"scripts.challengeRuns.tournament10", "tournament10", nullptr},
+    SceneRow{"scripts.challengeRuns.oneWayRoad", "onewayroad", nullptr},
+    SceneRow{"scripts.multiplayerGameP1", "", nullptr},
+    SceneRow{"scripts.multiplayerGameP2", "", nullptr},
+};
+
+} // namespace
+
+std::span<const SceneRow> sceneTable() { return kScenes; }
+
+void registerScenes(App& app) {
+    auto& scenes = app.engine().scenes();
+    for (const auto& row : kScenes)
+        if (row.make) scenes.add(row.name, row.make(app));
+}
+
+std::string relayTarget(const std::string& replayName) {
+    if (!replayName.empty())
+        for (const auto& row : kScenes)
+            if (replayName == row.replay) return row.name;
+    return "scripts.playMenu";
+}
+
+void changeScene(App& app, const std::string& name, eng::Effect effect) {
+    auto& scenes = app.engine().scenes();
+    if (scenes.has(name)) {
+        scenes.gotoScene(name, effect);
+        return;
+    }
+    std::cerr << "scene " << name << " is not in this build; going to the play menu\n";
+    scenes.gotoScene("scripts.playMenu", effect);
+}
+
+void changeScene(App& app, const std::string& name, const std::string& effect) {
+    changeScene(app, name, eng::effectFromName(effect));
+}
+
+} // namespace quill
