@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,10 +29,13 @@ enum class DrawRule {
     PreDrawnSeeded,  // `preDrawCount` positions drawn up front by the seeded generator, next unsolved wrapping
 };
 
-// Blanks per target (drawn uniformly in [minBlanks, maxBlanks]); the layout is drawn from 1 to 4.
+// Blanks per target: a count drawn uniformly from `counts`, then a layout drawn uniformly from that
+// count's row of `layouts` (0-based positions). An empty `layouts` uses the round's own table
+// (`blankLayouts`): 2 and 3 blanks as the main modes deal them, 4 blanks that never show letter 4,
+// and the one 5-blank form.
 struct BlankRule {
-    int minBlanks = 2;
-    int maxBlanks = 3;
+    std::vector<int> counts{2, 3};
+    std::map<int, std::vector<std::vector<std::size_t>>> layouts;  // by count; others use the round's table
 };
 
 enum class AcceptRule {
@@ -39,10 +43,21 @@ enum class AcceptRule {
     TargetOnly,  // only the target solves
 };
 
+// What a guess is, once judged. A refused guess is a real word the run does not take.
+enum class Verdict { Solved, Wrong, Refused };
+struct Judgement {
+    Verdict verdict = Verdict::Wrong;
+    std::string message;  // the help line for a refusal ("" = none)
+    bool sound = true;    // a refusal plays the wrong sound unless false
+};
+
 struct ClockRule {
     int start = 20;          // `totTime` at the build (and at each word when resetEachWord)
     int step = -1;           // change per tick: -1 counts down, +1 counts up
     bool resetEachWord = true;
+    // Seconds added (or taken, when negative) by an accepted word, a wrong word and a skip. The
+    // clock line shows the change at the next tick.
+    int onAccept = 0, onReject = 0, onSkip = 0;
 };
 
 enum class ScoreRule {
@@ -61,10 +76,14 @@ struct LivesRule {
     int mendAfter = 5;  // accepted words in a row that mend the last broken heart
 };
 
-enum class EndRule {
-    ClockZero,      // a tick that brings the clock to exactly 0
-    ClockOrHearts,  // a tick with the clock at or below 0, or every heart broken
-    AllSolved,      // every pre-drawn position solved (found by the next-word step or a skip)
+// When a game ends: any of the set conditions. The clock, hearts and words are looked at on each
+// tick; "all solved" when the next word is sought.
+struct EndRule {
+    bool clockZero = false;  // a tick that brings the clock to exactly 0
+    bool clockOut = false;   // a tick with the clock at or below 0
+    bool heartsGone = false; // a tick with every heart broken
+    bool allSolved = false;  // nothing left to deal: every pre-drawn position solved
+    int wordsToWin = 0;      // a tick with at least this many words solved (0 = never)
 };
 
 struct ExitButton {
@@ -90,8 +109,9 @@ struct ModeSettings {
     ClockRule clockRule;
     ScoreRule scoreRule = ScoreRule::SecondsLeft;
     SkipRule skipRule = SkipRule::Free;
+    bool skipSound = true;  // the click of a skip
     LivesRule livesRule;
-    EndRule endRule = EndRule::ClockZero;
+    EndRule endRule{.clockZero = true};
 
     std::string title;        // the results' title
     std::string bannerTitle;  // the title banner's text; "" = `title`
@@ -125,6 +145,8 @@ struct ModeSettings {
     // Hooks. Unset ones do nothing (or the default named).
     // Whether an accepted word sends the letter goal events (default: yes).
     std::function<bool(WordRound&)> sendsLetterGoals;
+    // Judges a guess that is not the target itself (default: any valid word solves).
+    std::function<Judgement(WordRound&, const std::string& guess)> judge;
     // The coins the results pay (default: none and no banner).
     std::function<std::optional<CoinAward>(WordRound&)> coinRule;
     // At a clock or hearts end, before the end of the game (not at the X).

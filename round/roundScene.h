@@ -1,5 +1,6 @@
 #pragma once
-// A game screen that is the word round with one set of mode settings.
+// A game screen that is the word round with one set of mode settings. Every game screen is one;
+// a screen with set-up of its own adds it in `loaded` and `beforeBuild`.
 #include <utility>
 
 #include "main.h"
@@ -10,9 +11,19 @@ namespace qround {
 class RoundScene : public quill::GameScene {
 public:
     RoundScene(quill::App& app, ModeSettings settings) : GameScene(app), round_(*this, std::move(settings)) {}
-    void load() override { round_.load(); }
-    void build(eng::Group& view) override { round_.build(view); }
+    void load() override {
+        round_.load();
+        loaded();
+    }
+    void build(eng::Group& view) override {
+        beforeBuild();
+        round_.build(view);
+    }
     WordRound& round() { return round_; }
+
+protected:
+    virtual void loaded() {}
+    virtual void beforeBuild() {}
 
 private:
     WordRound round_;

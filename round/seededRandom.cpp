@@ -26,19 +26,35 @@ std::int64_t seedFromDayKey(std::string_view dayKey) {
     return (ec == std::errc{} && ptr == last) ? value : 0;
 }
 
+const std::vector<std::vector<std::size_t>>& blankLayouts(int blanks) {
+    // Row = layout 1..4. No 4-blank layout shows the 4th letter; 5 blanks have one form.
+    static const std::vector<std::vector<std::size_t>> none;
+    static const std::vector<std::vector<std::size_t>> two{{2, 4}, {0, 2}, {1, 2}, {1, 4}};
+    static const std::vector<std::vector<std::size_t>> three{{0, 2, 4}, {0, 2, 3}, {1, 2, 4}, {0, 1, 4}};
+    static const std::vector<std::vector<std::size_t>> four{{1, 2, 3, 4}, {0, 2, 3, 4}, {0, 1, 3, 4}, {0, 1, 2, 3}};
+    static const std::vector<std::vector<std::size_t>> five{{0, 1, 2, 3, 4}};
+    switch (blanks) {
+    case 2: return two;
+    case 3: return three;
+    case 4: return four;
+    case 5: return five;
+    default: return none;
+    }
+}
+
 std::vector<std::size_t> blankPositions(int blanks, int layout) {
-    static constexpr std::size_t two[4][2] = {{2, 4}, {0, 2}, {1, 2}, {1, 4}};
-    static constexpr std::size_t three[4][3] = {{0, 2, 4}, {0, 2, 3}, {1, 2, 4}, {0, 1, 4}};
-    if (layout < 1 || layout > 4) return {};
-    const auto row = static_cast<std::size_t>(layout - 1);
-    if (blanks == 2) return {std::begin(two[row]), std::end(two[row])};
-    if (blanks == 3) return {std::begin(three[row]), std::end(three[row])};
-    return {};
+    const auto& rows = blankLayouts(blanks);
+    if (layout < 1 || std::size_t(layout) > rows.size()) return {};
+    return rows[std::size_t(layout - 1)];
 }
 
 SplicedWord spliceWord(std::string_view word, int blanks, int layout) {
+    return splicePositions(word, blankPositions(blanks, layout));
+}
+
+SplicedWord splicePositions(std::string_view word, const std::vector<std::size_t>& positions) {
     SplicedWord out{std::string(word), {}, {}};
-    for (std::size_t pos : blankPositions(blanks, layout)) {
+    for (std::size_t pos : positions) {
         if (pos >= word.size()) continue;
         out.pattern[pos] = '_';
         out.locationTable.push_back(pos);

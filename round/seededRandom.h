@@ -34,9 +34,14 @@ private:
 // 0 when the key is not all digits.
 std::int64_t seedFromDayKey(std::string_view dayKey);
 
-// Blank layouts: the 0-based letter positions blanked for `blanks` (2 or 3)
-// and `layout` (1-4). Out-of-range values give no positions.
+// Blank layouts: the layouts of `blanks` blanks (2 to 5), each the 0-based letter positions
+// blanked, ascending; no layouts for other counts.
+const std::vector<std::vector<std::size_t>>& blankLayouts(int blanks);
+// Layout `layout` (1-based) of `blanks` blanks; out-of-range values give no positions.
 std::vector<std::size_t> blankPositions(int blanks, int layout);
+// A target with the given positions blanked.
+struct SplicedWord;
+SplicedWord splicePositions(std::string_view word, const std::vector<std::size_t>& positions);
 
 // A target with its blanks (`spliceWord`): the pattern with "_" in the blanked
 // positions and the blanked letters in position order.

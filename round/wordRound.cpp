@@ -150,7 +150,7 @@ void WordRound::build(eng::Group& view) {
     ended_ = false;
     heartbeatStopped_ = false;
     currentBoard.clear();
-    letterChoice = {"", "", ""};
+    letterChoice = {};
     choseWord.clear();
     resetWordState();
     results_.reset();
@@ -314,7 +314,7 @@ void WordRound::resetWordState() {
     removedLetters.clear();
     playLetters.clear();
     locationTable.clear();
-    letterChoice = {"", "", ""};
+    letterChoice = {};
     tempNewString.clear();
 }
 
@@ -356,10 +356,16 @@ void WordRound::generateWord() {
 
 void WordRound::drawBlanks() {
     auto& rng = app().services().random();
-    const int blanks = int(rng.range(settings_.blankRule.minBlanks, settings_.blankRule.maxBlanks));
-    const int layout = int(rng.range(1, 4));
+    const auto& counts = settings_.blankRule.counts;
+    const int blanks = counts.empty() ? 2 : counts[size_t(rng.range(0, int64_t(counts.size()) - 1))];
+    const int layout = int(rng.range(1, std::max<int64_t>(1, int64_t(layoutsFor(blanks).size()))));
     dReps.push_back(blanks);
     nReps.push_back(layout);
+}
+
+const std::vector<std::vector<size_t>>& WordRound::layoutsFor(int blanks) const {
+    const auto it = settings_.blankRule.layouts.find(blanks);
+    return it != settings_.blankRule.layouts.end() ? it->second : blankLayouts(blanks);
 }
 
 void WordRound::dealTarget(bool tilesNow) {
@@ -375,7 +381,9 @@ void WordRound::dealTarget(bool tilesNow) {
         blanks = dReps.back();
         layout = nReps.back();
     }
-    SplicedWord s = spliceWord(choseWord, blanks, layout);
+    const auto& layouts = layoutsFor(blanks);
+    SplicedWord s = layout >= 1 && size_t(layout) <= layouts.size() ? splicePositions(choseWord, layouts[size_t(layout - 1)])
+                                                                  : SplicedWord{choseWord, {}, {}};
     tempNewString = s.pattern;
     locationTable.clear();
     for (size_t pos : s.locationTable) locationTable.push_back(int(pos) + 1);
@@ -512,7 +520,7 @@ void WordRound::decideChoice(int num) {
     if (!tile) return;
     playClick();
     const int b = blanksNow();
-    for (int k = 0; k < b && k < 3; ++k) {
+    for (int k = 0; k < b && k < int(letterChoice.size()); ++k) {
         if (letterChoice[size_t(k)].empty()) {
             letterChoice[size_t(k)] = tile->tag("type");
             break;
@@ -552,11 +560,15 @@ void WordRound::checkWin() {
     const size_t idx = size_t(iteratorCheck - 1);
     if (idx < attemptTable.size()) attemptTable[idx] += 1;
     const int attempts = idx < attemptTable.size() ? attemptTable[idx] : 0;
-    bool accepted = guess == choseWord;
-    if (!accepted && settings_.acceptRule == AcceptRule::ValidWord)
-        accepted = isValidGuess(guess, choseWord, listOfWordsDup, dictTable);
+    Judgement judged{.verdict = guess == choseWord ? Verdict::Solved : Verdict::Wrong};
+    if (judged.verdict != Verdict::Solved) {
+        if (settings_.judge) judged = settings_.judge(*this, guess);
+        else if (settings_.acceptRule == AcceptRule::ValidWord && isValidGuess(guess, choseWord, listOfWordsDup, dictTable))
+            judged.verdict = Verdict::Solved;
+    }
 
-    if (accepted) {
+    if (judged.verdict == Verdict::Solved) {
+        totTime += settings_.clockRule.onAccept;
         if (!settings_.sendsLetterGoals || settings_.sendsLetterGoals(*this)) {
             app().decideGoals(false, "letterFront", guess);
             app().decideGoals(false, "letterBack", guess);
@@ -605,8 +617,14 @@ void WordRound::checkWin() {
         return;
     }
 
-    showHelp(pick(settings_.rejection) + settings_.rejectionSuffix);
-    playWrong();
+    if (judged.verdict == Verdict::Refused) {
+        if (!judged.message.empty()) showHelp(judged.message);
+        if (judged.sound) playWrong();
+    } else {
+        totTime += settings_.clockRule.onReject;
+        showHelp(pick(settings_.rejection) + settings_.rejectionSuffix);
+        playWrong();
+    }
     isDestroy = false;
     bool tilesGoHome = true;
     if (settings_.livesRule.hearts > 0) {
@@ -629,7 +647,7 @@ void WordRound::checkWin() {
     });
     changeTimer.isPaused = false;
     myActives = 0;
-    letterChoice = {"", "", ""};
+    letterChoice = {};
 }
 
 void WordRound::giveItBack() {
@@ -724,7 +742,8 @@ void WordRound::skipWord() {
     cancelPendingSteps();
     showHelp("Skip!");
     numSkips += 1;
-    playClick();
+    totTime += settings_.clockRule.onSkip;
+    if (settings_.skipSound) playClick();
     if (settings_.skipRule == SkipRule::BreaksHeart) {
         if (numLives <= settings_.livesRule.hearts) {
             replaceHeart(numLives, false);
@@ -754,22 +773,14 @@ void WordRound::updateGame() {
     if (ended_) return;
     totTime += settings_.clockRule.step;
     setClockLine();
-    switch (settings_.endRule) {
-    case EndRule::ClockZero:
-        if (totTime == 0) {
-            if (settings_.clockEndEvents) settings_.clockEndEvents(*this);
-            killClock();
-        }
-        break;
-    case EndRule::ClockOrHearts:
-        if (totTime <= 0 || numLives > settings_.livesRule.hearts) {
-            currentScore = numWords;
-            if (settings_.clockEndEvents) settings_.clockEndEvents(*this);
-            killClock();
-        }
-        break;
-    case EndRule::AllSolved: break;
-    }
+    const EndRule& end = settings_.endRule;
+    const bool over = (end.clockZero && totTime == 0) || (end.clockOut && totTime <= 0) ||
+                      (end.heartsGone && settings_.livesRule.hearts > 0 && numLives > settings_.livesRule.hearts) ||
+                      (end.wordsToWin > 0 && numWords >= end.wordsToWin);
+    if (!over) return;
+    if (settings_.scoreRule == ScoreRule::WordsSolved) currentScore = numWords;
+    if (settings_.clockEndEvents) settings_.clockEndEvents(*this);
+    killClock();
 }
 
 void WordRound::goHome() {
@@ -822,6 +833,14 @@ void WordRound::standardEnd() {
 void WordRound::openResults() {
     destroyLetters();
     resultsScreen();
+}
+
+bool WordRound::won() const {
+    const EndRule& end = settings_.endRule;
+    if (end.wordsToWin > 0) return numWords >= end.wordsToWin;
+    if (end.allSolved && !completionTable.empty())
+        return std::all_of(completionTable.begin(), completionTable.end(), [](bool b) { return b; });
+    return false;
 }
 
 bool WordRound::allAtMostOneGuess() const {
@@ -925,9 +944,14 @@ void WordRound::nightMode() {
 void WordRound::buildHearts() {
     const float W = float(layout().geometry.screenWidth), H = float(layout().geometry.screenHeight);
     const float left = float(layout().geometry.screenLeft);
-    for (int i = 1; i <= settings_.livesRule.hearts && i <= 3; ++i) {
+    const int hearts = settings_.livesRule.hearts;
+    livesImages.assign(size_t(hearts), nullptr);
+    scaleUp.assign(size_t(hearts), {});
+    scaleDown.assign(size_t(hearts), {});
+    for (int i = 1; i <= hearts; ++i) {
         auto h = eng::newImage(*view_, iconPath(layout().profile, "heart"), 0, 0);
-        const float x = left + W / 4 + (float(i) - 0.5f) * W / 6;
+        // A row centred on the screen, W/6 apart.
+        const float x = left + W / 2 + (float(i) - float(hearts + 1) / 2) * W / 6;
         h->x = x;
         h->y = wordsText->y + h->height() + (H / 11) / 3;
         h->setTag("themeType", "background");
@@ -937,7 +961,7 @@ void WordRound::buildHearts() {
 }
 
 void WordRound::replaceHeart(int slot, bool whole) {
-    if (slot < 1 || slot > 3 || !livesImages[size_t(slot - 1)]) return;
+    if (slot < 1 || size_t(slot) > livesImages.size() || !livesImages[size_t(slot - 1)]) return;
     auto& old = livesImages[size_t(slot - 1)];
     const float x = old->x, y = old->y;
     scene_.sched().cancelTweensOf(old.get());
@@ -964,7 +988,7 @@ void WordRound::heartbeat(bool grow) {
         heartbeatStopped_ = true;
         return;
     }
-    for (int i = numLives; i <= hearts; ++i) {
+    for (int i = numLives; i <= hearts && size_t(i) <= livesImages.size(); ++i) {
         auto& h = livesImages[size_t(i - 1)];
         if (!h) continue;
         const float s = grow ? 1.5f : 1.f;

@@ -88,6 +88,8 @@ public:
     void openResults();
     // Every dealt target had at most one judged guess (positions never shown count 0).
     bool allAtMostOneGuess() const;
+    // The end rule's goal reached: enough words solved, or every pre-drawn position solved.
+    bool won() const;
     // Daily Play's day key and the seeded generator, set by the scene at load.
     void seedWith(std::int64_t seed) { seeded = SeededGenerator(seed); }
     bool hasEnded() const { return ended_; }
@@ -120,7 +122,7 @@ public:
     std::vector<int> locationTable;  // 1-based positions, ascending
     std::string removedLetters;
     std::string playLetters;
-    std::array<std::string, 3> letterChoice;  // letterChoice1..3
+    std::array<std::string, 5> letterChoice;  // the letters placed, one per blank
     int myActives = 0;
     std::vector<std::string> usedWords;
     bool isDestroy = false;
@@ -128,7 +130,7 @@ public:
 
     // --- timers ---
     RoundTimer gameTimer, ayeTimer, giveTimer, changeTimer, mlTimer, nightTimer, helpTimer;
-    std::array<eng::Handle, 3> scaleUp, scaleDown;  // the heartbeat phases, hearts 1-3
+    std::vector<eng::Handle> scaleUp, scaleDown;  // the heartbeat phases, one per heart
     eng::Handle pauseListener;
 
     // --- display objects ---
@@ -138,7 +140,7 @@ public:
     std::shared_ptr<eng::Group> wordRow;  // the guess row; tags "target" and "pattern" name the word for tests
     std::array<std::shared_ptr<eng::Image>, 5> wordGuessLetters;
     std::array<std::shared_ptr<eng::Circle>, 5> wordGuessLettersBacking;
-    std::array<std::shared_ptr<eng::Image>, 3> livesImages;
+    std::vector<std::shared_ptr<eng::Image>> livesImages;
     std::shared_ptr<eng::Text> clockText, wordsText, scoreText, helpText, wordDisplay, titleText, bankText;
     std::shared_ptr<eng::Rect> background, titleBanner, infoBanner, bankBanner, veil;
     std::shared_ptr<eng::Image> xButton, skipButton, backgroundPicture;
@@ -172,6 +174,7 @@ private:
     bool isPoolEmptyForNext() const;
     std::optional<std::size_t> nextPosition() const;
     float tileRadius(const std::string& path) const;
+    const std::vector<std::vector<size_t>>& layoutsFor(int blanks) const;
     int blanksNow() const { return static_cast<int>(locationTable.size()); }
 
     quill::GameScene& scene_;

@@ -11,9 +11,9 @@ namespace quill {
 
 using qround::WordRound;
 
-DailyPlay::DailyPlay(App& app) : GameScene(app), round_(*this, settings()) {}
+DailyPlay::DailyPlay(App& app) : RoundScene(app, settings(this)) {}
 
-qround::ModeSettings DailyPlay::settings() {
+qround::ModeSettings DailyPlay::settings(DailyPlay* self) {
     qround::ModeSettings m;
     m.wordSource = qround::WordSource::BuiltinList;
     m.drawRule = qround::DrawRule::PreDrawnSeeded;
@@ -21,7 +21,7 @@ qround::ModeSettings DailyPlay::settings() {
     m.clockRule = {.start = 0, .step = +1, .resetEachWord = false};
     m.scoreRule = qround::ScoreRule::None;
     m.skipRule = qround::SkipRule::Free;
-    m.endRule = qround::EndRule::AllSolved;
+    m.endRule = {.allSolved = true};
     m.showsScoreLine = false;
     m.wordsOutOf = 25;
     m.smallInfoOnIPadFlag = false;
@@ -35,32 +35,30 @@ qround::ModeSettings DailyPlay::settings() {
     m.praise = {"Fantastic!", "Great!", "Good Job!", "Correct!"};
     m.rejection = {"Nope!", "Try Again!", "Not Quite!"};
     // The letter goals count only until the day's first play has ended.
-    m.sendsLetterGoals = [this](WordRound&) { return lastSavedRandomSeed_ != tempString_; };
-    m.coinRule = [this](WordRound&) -> std::optional<qround::CoinAward> {
-        if (!canShow_) return std::nullopt;
-        return qround::CoinAward{.coins = 20, .oldTotal = lastAmount_, .creditFirst = true};
+    m.sendsLetterGoals = [self](WordRound&) { return self->lastSavedRandomSeed_ != self->tempString_; };
+    m.coinRule = [self](WordRound&) -> std::optional<qround::CoinAward> {
+        if (!self->canShow_) return std::nullopt;
+        return qround::CoinAward{.coins = 20, .oldTotal = self->lastAmount_, .creditFirst = true};
     };
-    m.customEnd = [this](WordRound& r) { endStep(r); };
+    m.customEnd = [self](WordRound& r) { self->endStep(r); };
     return m;
 }
 
-void DailyPlay::load() {
-    round_.load();
+void DailyPlay::loaded() {
     // The day the play menu was entered; the clock's local date only if nothing was handed over.
     tempString_ = qround::dayKeyFromDate(g().myDate);
     if (tempString_.empty()) {
         const auto d = engine().clock().local();
         tempString_ = rec::dayKey(d.year, d.month, d.day);
     }
-    round_.seedWith(qround::seedFromDayKey(tempString_));
+    round().seedWith(qround::seedFromDayKey(tempString_));
     lastSavedRandomSeed_ = app().records().savedRandomSeed();
 }
 
-void DailyPlay::build(eng::Group& view) {
+void DailyPlay::beforeBuild() {
     firstDayVar_ = false;
     canShow_ = false;
     lastAmount_ = 0;
-    round_.build(view);
 }
 
 void DailyPlay::endStep(WordRound& r) {

@@ -4,25 +4,25 @@
 #include <string>
 
 #include "main.h"
-#include "round/wordRound.h"
+#include "round/roundScene.h"
 
 namespace quill {
 
-class DailyPlay : public GameScene {
+class DailyPlay : public qround::RoundScene {
 public:
     explicit DailyPlay(App& app);
-    void load() override;
-    void build(eng::Group& view) override;
-    qround::WordRound& round() { return round_; }
 
     // The day key of this load ("YYYYDDMM").
     const std::string& tempString() const { return tempString_; }
 
+protected:
+    void loaded() override;
+    void beforeBuild() override;
+
 private:
-    qround::ModeSettings settings();
+    static qround::ModeSettings settings(DailyPlay* self);
     void endStep(qround::WordRound& r);
 
-    qround::WordRound round_;
     std::string tempString_;
     std::optional<std::string> lastSavedRandomSeed_;
     bool firstDayVar_ = false;

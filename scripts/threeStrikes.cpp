@@ -14,7 +14,7 @@ qround::ModeSettings threeStrikesSettings() {
     m.scoreRule = qround::ScoreRule::WordsSolved;
     m.skipRule = qround::SkipRule::BreaksHeart;
     m.livesRule = {.hearts = 3, .mendAfter = 5};
-    m.endRule = qround::EndRule::ClockOrHearts;
+    m.endRule = {.clockOut = true, .heartsGone = true};
     m.showsScoreLine = false;
     m.title = "3 Strikes";
     m.replayName = "threestrikes";

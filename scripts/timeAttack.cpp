@@ -17,7 +17,7 @@ qround::ModeSettings timeAttackSettings() {
     m.clockRule = {.start = 20, .step = -1, .resetEachWord = true};
     m.scoreRule = qround::ScoreRule::SecondsLeft;
     m.skipRule = qround::SkipRule::Free;
-    m.endRule = qround::EndRule::ClockZero;
+    m.endRule = {.clockZero = true};
     m.title = "Time Attack";
     m.replayName = "tournament";
     m.screenTag = "timeAttack";

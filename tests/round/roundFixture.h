@@ -15,6 +15,7 @@
 #include "records/records.h"
 #include "scripts/sceneTable.h"
 #include "round/results.h"
+#include "round/roundScene.h"
 #include "round/wordRound.h"
 #include "scripts/dailyPlay.h"
 #include "scripts/threeStrikes.h"
@@ -47,10 +48,9 @@ protected:
         app().records().save(key);
     }
     WordRound& round() {
-        auto* s = engine().scenes().find(engine().scenes().current());
-        if (auto* t = dynamic_cast<quill::TimeAttack*>(s)) return t->round();
-        if (auto* t = dynamic_cast<quill::ThreeStrikes*>(s)) return t->round();
-        return dynamic_cast<quill::DailyPlay*>(s)->round();
+        auto* s = dynamic_cast<qround::RoundScene*>(engine().scenes().find(engine().scenes().current()));
+        EXPECT_NE(s, nullptr) << "not a game screen";
+        return s->round();
     }
     // The word row carries the target for tests; the player's side is only the tiles.
     std::string target() { return driver().findName("wordRow")->tag("target"); }
@@ -83,27 +83,33 @@ protected:
     void solve() { tapLetters(missing()); }
     // Fills the blanks with tiles that make no valid word; false when the bank has none.
     bool guessWrong() {
-        auto free = freeTiles();
         std::vector<char> letters;
-        for (auto& kv : free) letters.push_back(kv.second);
+        for (auto& kv : freeTiles()) letters.push_back(kv.second);
         const std::string p = pattern();
-        const int blanks = int(std::count(p.begin(), p.end(), '_'));
-        const size_t n = letters.size();
-        for (size_t a = 0; a < n; ++a)
-            for (size_t b = 0; b < n; ++b)
-                for (size_t c = 0; c < (blanks == 3 ? n : 1); ++c) {
-                    if (a == b || (blanks == 3 && (c == a || c == b))) continue;
-                    std::string fill{letters[a], letters[b]};
-                    if (blanks == 3) fill += letters[c];
-                    std::string guess = p;
-                    size_t k = 0;
-                    for (auto& ch : guess)
-                        if (ch == '_') ch = fill[k++];
-                    if (qround::isValidGuess(guess, target(), round().listOfWordsDup, round().dictTable)) continue;
-                    tapLetters(fill);
-                    return true;
-                }
-        return false;
+        const size_t blanks = size_t(std::count(p.begin(), p.end(), '_'));
+        std::vector<bool> used(letters.size(), false);
+        std::string fill;
+        std::function<bool()> search = [&]() -> bool {
+            if (fill.size() == blanks) {
+                std::string guess = p;
+                size_t k = 0;
+                for (auto& ch : guess)
+                    if (ch == '_') ch = fill[k++];
+                return !qround::isValidGuess(guess, target(), round().listOfWordsDup, round().dictTable);
+            }
+            for (size_t i = 0; i < letters.size(); ++i) {
+                if (used[i]) continue;
+                used[i] = true;
+                fill += letters[i];
+                if (search()) return true;
+                fill.pop_back();
+                used[i] = false;
+            }
+            return false;
+        };
+        if (!search()) return false;
+        tapLetters(fill);
+        return true;
     }
     std::string help() { return driver().findName("helpLine")->isShown() ? std::static_pointer_cast<eng::Text>(driver().findName("helpLine"))->text() : ""; }
     double stat(size_t i) { return record("statTable")->num(i, -1); }

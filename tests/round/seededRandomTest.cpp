@@ -172,7 +172,12 @@ TEST(BlankLayouts, TableAndSplice) {
     EXPECT_EQ(blankPositions(3, 2), (P{0, 2, 3}));
     EXPECT_EQ(blankPositions(3, 3), (P{1, 2, 4}));
     EXPECT_EQ(blankPositions(3, 4), (P{0, 1, 4}));
-    EXPECT_TRUE(blankPositions(4, 1).empty());
+    EXPECT_EQ(blankPositions(4, 1), (P{1, 2, 3, 4}));
+    EXPECT_EQ(blankPositions(4, 4), (P{0, 1, 2, 3}));
+    for (const auto& row : blankLayouts(4)) EXPECT_EQ(std::count(row.begin(), row.end(), 3u), 1) << "letter 4 is never shown";
+    EXPECT_EQ(blankLayouts(5), (std::vector<P>{{0, 1, 2, 3, 4}}));
+    EXPECT_TRUE(blankPositions(6, 1).empty());
+    EXPECT_TRUE(blankPositions(1, 1).empty());
     EXPECT_TRUE(blankPositions(2, 0).empty());
 
     const auto apple = spliceWord("apple", 2, 1);
