@@ -13,7 +13,7 @@
 
 namespace qround {
 
-class WordRound;
+class RoundContext;
 
 // Where targets come from.
 enum class WordSource {
@@ -144,23 +144,23 @@ struct ModeSettings {
 
     // Hooks. Unset ones do nothing (or the default named).
     // Whether an accepted word sends the letter goal events (default: yes).
-    std::function<bool(WordRound&)> sendsLetterGoals;
+    std::function<bool(RoundContext&)> sendsLetterGoals;
     // Judges a guess that is not the target itself (default: any valid word solves).
-    std::function<Judgement(WordRound&, const std::string& guess)> judge;
+    std::function<Judgement(RoundContext&, const std::string& guess)> judge;
     // The coins the results pay (default: none and no banner).
-    std::function<std::optional<CoinAward>(WordRound&)> coinRule;
+    std::function<std::optional<CoinAward>(RoundContext&)> coinRule;
     // At a clock or hearts end, before the end of the game (not at the X).
-    std::function<void(WordRound&)> clockEndEvents;
+    std::function<void(RoundContext&)> clockEndEvents;
     // The standard end: the value submitted to `leaderboard` (default: `currentScore`).
-    std::function<double(WordRound&)> leaderboardValue;
+    std::function<double(RoundContext&)> leaderboardValue;
     // The standard end: goal events before the statistics change.
-    std::function<void(WordRound&)> endGoalEvents;
+    std::function<void(RoundContext&)> endGoalEvents;
     // The standard end: statistics and achievements, changed in the live records (the round saves them).
-    std::function<void(WordRound&)> endRecords;
+    std::function<void(RoundContext&)> endRecords;
     // Replaces the standard end after the completed sound (Daily Play's end step).
-    std::function<void(WordRound&)> customEnd;
+    std::function<void(RoundContext&)> customEnd;
     // WordSource::Custom: fills the pool at the build.
-    std::function<std::vector<std::string>(WordRound&)> fillPool;
+    std::function<std::vector<std::string>(RoundContext&)> fillPool;
 };
 
 // The whole part of 10 words / 12, at most 10 (Time Attack and 3 Strikes).

@@ -96,17 +96,17 @@ void ResultsOverlay::show() {
     round_.app().inHouseAd(*preview_);
     listenPreview(true);
 
-    const int n = int(round_.allWordsTable.size());
+    const int n = int(round_.state().allWordsTable.size());
     int shown = n;
     if (n < 6) expandText_->alpha = 0;
     else shown = round_.isIPadClass() ? 5 : 6;
     for (int i = 1; i <= shown; ++i) {
-        auto word = label(*preview_, capitalised(round_.allWordsTable[size_t(i - 1)]), W / 15.5f, left + W / 4, 0,
+        auto word = label(*preview_, capitalised(round_.state().allWordsTable[size_t(i - 1)]), W / 15.5f, left + W / 4, 0,
                           night ? kNightAccent : g.mainCo);
         const float h = word->height();
         word->y = top + 2 * H / 11 + 1.2f * float(i) * h + H / 12;
         word->name = "resultWord" + std::to_string(i);
-        auto att = label(*preview_, std::to_string(round_.attemptTable[size_t(i - 1)]), W / 15.5f, left + 3 * W / 4, word->y, kGrey);
+        auto att = label(*preview_, std::to_string(round_.state().attemptTable[size_t(i - 1)]), W / 15.5f, left + 3 * W / 4, word->y, kGrey);
         att->name = "resultAttempts" + std::to_string(i);
     }
 }
@@ -162,15 +162,15 @@ void ResultsOverlay::resultsScreenExpand() {
     label(*expanded_, "Words", W / 12, wordsHead->x, labelY, kLight);
     label(*expanded_, "Attempts", W / 12, attemptsHead->x, labelY, kLight);
 
-    const int n = int(round_.allWordsTable.size());
+    const int n = int(round_.state().allWordsTable.size());
     pages_.assign(size_t(pageCount(n, r)), {});
     for (int i = 1; i <= n; ++i) {
         const PagePlace place = pagePlace(i, r);
-        auto word = label(*expanded_, capitalised(round_.allWordsTable[size_t(i - 1)]), W / 15, left + W / 4, 0,
+        auto word = label(*expanded_, capitalised(round_.state().allWordsTable[size_t(i - 1)]), W / 15, left + W / 4, 0,
                           night ? kNightAccent : g.mainCo);
         word->y = top + 1.2f * float(place.row) * word->height() + H / float(r);
         word->name = "pageWord" + std::to_string(i);
-        auto att = label(*expanded_, std::to_string(round_.attemptTable[size_t(i - 1)]), W / 15, left + 3 * W / 4, word->y, kGrey);
+        auto att = label(*expanded_, std::to_string(round_.state().attemptTable[size_t(i - 1)]), W / 15, left + 3 * W / 4, word->y, kGrey);
         if (place.page != 1) word->alpha = att->alpha = 0;
         pages_[size_t(place.page - 1)].push_back(word);
         pages_[size_t(place.page - 1)].push_back(att);

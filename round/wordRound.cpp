@@ -77,6 +77,21 @@ bool isNextDay(const std::string& stored, const std::string& today) {
     return false;
 }
 
+const ModeSettings& RoundContext::settings() const { return round_.settings(); }
+quill::App& RoundContext::app() { return round_.app(); }
+quill::Globals& RoundContext::g() { return round_.g(); }
+plat::Table& RoundContext::statTable() { return round_.statTable(); }
+plat::Table& RoundContext::achTable() { return round_.achTable(); }
+plat::Table& RoundContext::themeTable() { return round_.themeTable(); }
+void RoundContext::markAch(std::size_t slot) { round_.markAch(slot); }
+void RoundContext::saveRecord(const char* key) { round_.saveRecord(key); }
+void RoundContext::submitScore(const std::string& key, double value) { round_.submitScore(key, value); }
+std::string RoundContext::targetStore() const { return round_.targetStore(); }
+void RoundContext::showHelp(const std::string& text) { round_.showHelp(text); }
+void RoundContext::openResults() { round_.openResults(); }
+bool RoundContext::won() const { return round_.won(); }
+bool RoundContext::allAtMostOneGuess() const { return round_.allAtMostOneGuess(); }
+
 WordRound::WordRound(quill::GameScene& scene, ModeSettings settings) : scene_(scene), settings_(std::move(settings)) {}
 WordRound::~WordRound() = default;
 
@@ -92,8 +107,6 @@ void WordRound::load() {
     if (settings_.drawRule != DrawRule::PreDrawnSeeded) services.random().seed(uint64_t(eng.clock().epochSeconds()));
     g().testAmazon = targetStore() == "amazon";
     g().currentScreen = settings_.screenTag;
-    numSkips = 0;
-    numCorrect = 0;
 
     auto& records = app().records();
     themeTable_ = records.read(rec::keys::themeTable);
@@ -133,36 +146,17 @@ void WordRound::build(eng::Group& view) {
     const bool notched = profile.isNotched;
 
     // Every game starts afresh, also a rebuild without a load.
-    allWordsTable.clear();
-    attemptTable.clear();
-    iteratorCheck = 1;
-    dReps.clear();
-    nReps.clear();
-    list25.clear();
-    completionTable.clear();
-    numWords = 0;
-    currentScore = 0;
-    numSkips = 0;
-    numCorrect = 0;
-    myActives = 0;
-    isDestroy = false;
-    numLives = 1;
-    ended_ = false;
-    heartbeatStopped_ = false;
-    currentBoard.clear();
-    letterChoice = {};
-    choseWord.clear();
-    resetWordState();
+    state_ = {};
     results_.reset();
     banner_.reset();
     for (auto& o : letterObjs) o.reset();
     for (auto& o : letterObjsBacking) o.reset();
     switch (settings_.wordSource) {
     case WordSource::GameDictionary:
-    case WordSource::ObscureList: listOfWordsDup = WordPool(gameDictTable.words()); break;
-    case WordSource::BuiltinList: listOfWordsDup = WordPool(builtinWordPool()); break;
+    case WordSource::ObscureList: state_.listOfWordsDup = WordPool(gameDictTable.words()); break;
+    case WordSource::BuiltinList: state_.listOfWordsDup = WordPool(builtinWordPool()); break;
     case WordSource::Custom:
-        listOfWordsDup = WordPool(settings_.fillPool ? settings_.fillPool(*this) : std::vector<std::string>{});
+        state_.listOfWordsDup = WordPool(settings_.fillPool ? settings_.fillPool(context_) : std::vector<std::string>{});
         break;
     }
 
@@ -201,7 +195,7 @@ void WordRound::build(eng::Group& view) {
         t->setTag("themeType", "titleText");
         return t;
     };
-    totTime = settings_.clockRule.start;
+    state_.totTime = settings_.clockRule.start;
     clockText = infoLine("Time: " + formatTime(), infoY);
     const float lineH = clockText->height();
     if (settings_.showsScoreLine || settings_.livesRule.hearts > 0) {
@@ -304,29 +298,22 @@ void WordRound::build(eng::Group& view) {
     app().inHouseAd(view);
     if (settings_.livesRule.hearts > 0) heartbeat(false);
     // Nothing to deal (an empty or missing word list): the game ends the normal way once the screen is up.
-    if (choseWord.empty()) scene_.sched().after(0, [this] { killClock(); });
+    if (state_.word.choseWord.empty()) scene_.sched().after(0, [this] { killClock(); });
 }
 
 // ---------------------------------------------------------------- dealing
 
-void WordRound::resetWordState() {
-    usedWords.clear();
-    removedLetters.clear();
-    playLetters.clear();
-    locationTable.clear();
-    letterChoice = {};
-    tempNewString.clear();
-}
+void WordRound::resetWordState() { state_.word = {}; }
 
 void WordRound::startGame() {
     if (settings_.drawRule == DrawRule::PreDrawnSeeded) {
         choosePositions();
-        if (list25.empty()) {
+        if (state_.list25.empty()) {
             std::cerr << "word round: nothing to draw the positions from\n";
             return;
         }
-        iteratorCheck = 1;
-    } else if (listOfWordsDup.empty()) {
+        state_.iteratorCheck = 1;
+    } else if (state_.listOfWordsDup.empty()) {
         std::cerr << "word round: the word pool is empty\n";
         return;
     }
@@ -335,23 +322,23 @@ void WordRound::startGame() {
 
 void WordRound::choosePositions() {
     if (!seeded) seeded = SeededGenerator(0);
-    std::vector<std::string> pool = listOfWordsDup.words();
+    std::vector<std::string> pool = state_.listOfWordsDup.words();
     SeededDraw d = chooseWords(*seeded, pool, settings_.preDrawCount);
-    listOfWordsDup = WordPool(std::move(pool));
-    list25 = d.list25;
-    dReps = d.dReps;
-    nReps = d.nReps;
-    allWordsTable = d.list25;
-    attemptTable.assign(list25.size(), 0);
-    completionTable.assign(list25.size(), false);  // resetComplTable
+    state_.listOfWordsDup = WordPool(std::move(pool));
+    state_.list25 = d.list25;
+    state_.dReps = d.dReps;
+    state_.nReps = d.nReps;
+    state_.allWordsTable = d.list25;
+    state_.attemptTable.assign(state_.list25.size(), 0);
+    state_.completionTable.assign(state_.list25.size(), false);  // resetComplTable
 }
 
 void WordRound::generateWord() {
-    attemptTable.push_back(0);
-    const auto n = int64_t(listOfWordsDup.size());
+    state_.attemptTable.push_back(0);
+    const auto n = int64_t(state_.listOfWordsDup.size());
     const auto i = app().services().random().range(1, n);
-    choseWord = listOfWordsDup.take(size_t(i - 1));
-    allWordsTable.push_back(choseWord);
+    state_.word.choseWord = state_.listOfWordsDup.take(size_t(i - 1));
+    state_.allWordsTable.push_back(state_.word.choseWord);
 }
 
 void WordRound::drawBlanks() {
@@ -359,8 +346,8 @@ void WordRound::drawBlanks() {
     const auto& counts = settings_.blankRule.counts;
     const int blanks = counts.empty() ? 2 : counts[size_t(rng.range(0, int64_t(counts.size()) - 1))];
     const int layout = int(rng.range(1, std::max<int64_t>(1, int64_t(layoutsFor(blanks).size()))));
-    dReps.push_back(blanks);
-    nReps.push_back(layout);
+    state_.dReps.push_back(blanks);
+    state_.nReps.push_back(layout);
 }
 
 const std::vector<std::vector<size_t>>& WordRound::layoutsFor(int blanks) const {
@@ -371,27 +358,27 @@ const std::vector<std::vector<size_t>>& WordRound::layoutsFor(int blanks) const 
 void WordRound::dealTarget(bool tilesNow) {
     int blanks = 2, layout = 1;
     if (settings_.drawRule == DrawRule::PreDrawnSeeded) {
-        const size_t p = size_t(iteratorCheck - 1);
-        choseWord = list25[p];
-        blanks = dReps[p];
-        layout = nReps[p];
+        const size_t p = size_t(state_.iteratorCheck - 1);
+        state_.word.choseWord = state_.list25[p];
+        blanks = state_.dReps[p];
+        layout = state_.nReps[p];
     } else {
         generateWord();
         drawBlanks();
-        blanks = dReps.back();
-        layout = nReps.back();
+        blanks = state_.dReps.back();
+        layout = state_.nReps.back();
     }
     const auto& layouts = layoutsFor(blanks);
-    SplicedWord s = layout >= 1 && size_t(layout) <= layouts.size() ? splicePositions(choseWord, layouts[size_t(layout - 1)])
-                                                                  : SplicedWord{choseWord, {}, {}};
-    tempNewString = s.pattern;
-    locationTable.clear();
-    for (size_t pos : s.locationTable) locationTable.push_back(int(pos) + 1);
-    removedLetters = s.removedLetters;
-    guessBuffer = tempNewString;
-    if (wordDisplay) wordDisplay->setText(guessBuffer);
-    myActives = blanksNow();
-    createWordGuess(tempNewString);
+    SplicedWord s = layout >= 1 && size_t(layout) <= layouts.size() ? splicePositions(state_.word.choseWord, layouts[size_t(layout - 1)])
+                                                                  : SplicedWord{state_.word.choseWord, {}, {}};
+    state_.word.tempNewString = s.pattern;
+    state_.word.locationTable.clear();
+    for (size_t pos : s.locationTable) state_.word.locationTable.push_back(int(pos) + 1);
+    state_.word.removedLetters = s.removedLetters;
+    state_.word.guessBuffer = state_.word.tempNewString;
+    if (wordDisplay) wordDisplay->setText(state_.word.guessBuffer);
+    state_.word.myActives = blanksNow();
+    createWordGuess(state_.word.tempNewString);
     generateLetters();
     if (tilesNow) makeLetters();
 }
@@ -405,8 +392,8 @@ void WordRound::generateLetters() {
         auto& rng = app().services().random();
         fillers = drawFillers(b, [&rng](int lo, int hi) { return int(rng.range(lo, hi)); });
     }
-    playLetters = fillers + removedLetters;
-    shuffleTiles(playLetters);
+    state_.word.playLetters = fillers + state_.word.removedLetters;
+    shuffleTiles(state_.word.playLetters);
 }
 
 void WordRound::shuffleTiles(std::string& letters) {
@@ -429,7 +416,7 @@ void WordRound::createWordGuess(const std::string& pattern) {
     const float left = float(layout().geometry.screenLeft), top = float(layout().geometry.screenTop);
     const float scale = float(layout().ratios.scale);
     wordRow->clear();
-    wordRow->setTag("target", choseWord);
+    wordRow->setTag("target", state_.word.choseWord);
     wordRow->setTag("pattern", pattern);
     for (int k = 1; k <= 5 && k <= int(pattern.size()); ++k) {
         const char c = pattern[size_t(k - 1)];
@@ -452,13 +439,13 @@ void WordRound::createWordGuess(const std::string& pattern) {
 }
 
 void WordRound::makeLetters() {
-    if (ended_ || !view_) return;
+    if (state_.ended || !view_) return;
     const float W = float(layout().geometry.screenWidth), H = float(layout().geometry.screenHeight);
     const float left = float(layout().geometry.screenLeft), top = float(layout().geometry.screenTop);
     const float scale = float(layout().ratios.scale);
     destroyLetters();
-    for (int i = 1; i <= 10 && i <= int(playLetters.size()); ++i) {
-        const char c = playLetters[size_t(i - 1)];
+    for (int i = 1; i <= 10 && i <= int(state_.word.playLetters.size()); ++i) {
+        const char c = state_.word.playLetters[size_t(i - 1)];
         const std::string path = letterTilePath(layout().profile, upper(c));
         const float x = left + (i <= 5 ? (2 * i - 1) * W / 10 : (2 * (i - 5) - 1) * W / 10);
         const float y = top + (i <= 5 ? 2.2f * H / 3 : 2.5f * H / 3);
@@ -515,14 +502,14 @@ std::string WordRound::pick(const std::vector<std::string>& list) {
 }
 
 void WordRound::decideChoice(int num) {
-    if (myActives <= 0 || ended_) return;
+    if (state_.word.myActives <= 0 || state_.ended) return;
     auto& tile = letterObjs[size_t(num - 1)];
     if (!tile) return;
     playClick();
     const int b = blanksNow();
-    for (int k = 0; k < b && k < int(letterChoice.size()); ++k) {
-        if (letterChoice[size_t(k)].empty()) {
-            letterChoice[size_t(k)] = tile->tag("type");
+    for (int k = 0; k < b && k < int(state_.word.letterChoice.size()); ++k) {
+        if (state_.word.letterChoice[size_t(k)].empty()) {
+            state_.word.letterChoice[size_t(k)] = tile->tag("type");
             break;
         }
     }
@@ -533,16 +520,16 @@ void WordRound::decideChoice(int num) {
             if (letterObjs[i]) letterObjs[i]->toFront();
         }
     // Counted before the placing: the last blank's judging sets it for what follows.
-    --myActives;
+    --state_.word.myActives;
     putBackLetters(num);
 }
 
 void WordRound::putBackLetters(int num) {
     int k = 0;
-    for (const auto& c : letterChoice)
+    for (const auto& c : state_.word.letterChoice)
         if (!c.empty()) ++k;
-    if (k < 1 || k > int(locationTable.size())) return;
-    const int p = locationTable[size_t(k - 1)];
+    if (k < 1 || k > int(state_.word.locationTable.size())) return;
+    const int p = state_.word.locationTable[size_t(k - 1)];
     const float W = float(layout().geometry.screenWidth), H = float(layout().geometry.screenHeight);
     const float x = float(layout().geometry.screenLeft) + (2 * p - 1) * W / 10;
     const float y = float(layout().geometry.screenTop) + H / 2;
@@ -550,47 +537,47 @@ void WordRound::putBackLetters(int num) {
     auto& circle = letterObjsBacking[size_t(num - 1)];
     scene_.sched().tween(tile, {.x = x, .y = y, .time = 500, .ease = eng::Ease::OutQuad});
     if (circle) scene_.sched().tween(circle, {.x = x, .y = y, .time = 500, .ease = eng::Ease::OutQuad});
-    guessBuffer[size_t(p - 1)] = tile->tag("type")[0];
-    wordDisplay->setText(guessBuffer);
+    state_.word.guessBuffer[size_t(p - 1)] = tile->tag("type")[0];
+    wordDisplay->setText(state_.word.guessBuffer);
     if (k == blanksNow()) checkWin();
 }
 
 void WordRound::checkWin() {
-    const std::string guess = guessBuffer;
-    const size_t idx = size_t(iteratorCheck - 1);
-    if (idx < attemptTable.size()) attemptTable[idx] += 1;
-    const int attempts = idx < attemptTable.size() ? attemptTable[idx] : 0;
-    Judgement judged{.verdict = guess == choseWord ? Verdict::Solved : Verdict::Wrong};
+    const std::string guess = state_.word.guessBuffer;
+    const size_t idx = size_t(state_.iteratorCheck - 1);
+    if (idx < state_.attemptTable.size()) state_.attemptTable[idx] += 1;
+    const int attempts = idx < state_.attemptTable.size() ? state_.attemptTable[idx] : 0;
+    Judgement judged{.verdict = guess == state_.word.choseWord ? Verdict::Solved : Verdict::Wrong};
     if (judged.verdict != Verdict::Solved) {
-        if (settings_.judge) judged = settings_.judge(*this, guess);
-        else if (settings_.acceptRule == AcceptRule::ValidWord && isValidGuess(guess, choseWord, listOfWordsDup, dictTable))
+        if (settings_.judge) judged = settings_.judge(context_, guess);
+        else if (settings_.acceptRule == AcceptRule::ValidWord && isValidGuess(guess, state_.word.choseWord, state_.listOfWordsDup, dictTable))
             judged.verdict = Verdict::Solved;
     }
 
     if (judged.verdict == Verdict::Solved) {
-        totTime += settings_.clockRule.onAccept;
-        if (!settings_.sendsLetterGoals || settings_.sendsLetterGoals(*this)) {
+        state_.totTime += settings_.clockRule.onAccept;
+        if (!settings_.sendsLetterGoals || settings_.sendsLetterGoals(context_)) {
             app().decideGoals(false, "letterFront", guess);
             app().decideGoals(false, "letterBack", guess);
         }
         std::string message;
         if (settings_.livesRule.hearts > 0) {
-            numCorrect += 1;
-            if (numCorrect != settings_.livesRule.mendAfter) message = pick(settings_.praise);
-            else if (numLives > 1) message = settings_.newLife;
+            state_.numCorrect += 1;
+            if (state_.numCorrect != settings_.livesRule.mendAfter) message = pick(settings_.praise);
+            else if (state_.numLives > 1) message = settings_.newLife;
             else message = settings_.onFire;
-            if (numCorrect == settings_.livesRule.mendAfter && numLives > 1) {
-                numLives -= 1;
-                replaceHeart(numLives, true);
+            if (state_.numCorrect == settings_.livesRule.mendAfter && state_.numLives > 1) {
+                state_.numLives -= 1;
+                replaceHeart(state_.numLives, true);
                 applyTheme();
                 nightMode();
-                numCorrect = 0;
+                state_.numCorrect = 0;
             }
         } else {
             message = pick(settings_.praise);
             if (settings_.scoreRule == ScoreRule::SecondsLeft) {
-                message += " " + std::to_string(totTime) + "pts";
-                currentScore += totTime;
+                message += " " + std::to_string(state_.totTime) + "pts";
+                state_.currentScore += state_.totTime;
             }
         }
         showHelp(message);
@@ -603,16 +590,16 @@ void WordRound::checkWin() {
             saveRecord(rec::keys::achTable);
         }
         playCorrect();
-        isDestroy = true;
+        state_.word.isDestroy = true;
         ayeTimer.handle = scene_.sched().after(1000, [this] { nextRound(); });
         ayeTimer.isPaused = false;
-        numWords += 1;
-        if (idx < completionTable.size()) completionTable[idx] = true;
+        state_.numWords += 1;
+        if (idx < state_.completionTable.size()) state_.completionTable[idx] = true;
         setWordsLine();
         const std::string up = toUpperWord(guess);
-        if (up != toUpperWord(choseWord) && !usedWord(usedWords, up)) {
+        if (up != toUpperWord(state_.word.choseWord) && !usedWord(state_.word.usedWords, up)) {
             statTable_->set(rec::stats::numNotRightClose, rec::statEntry(*statTable_, rec::stats::numNotRightClose) + 1);
-            usedWords.push_back(up);
+            state_.word.usedWords.push_back(up);
         }
         return;
     }
@@ -621,38 +608,38 @@ void WordRound::checkWin() {
         if (!judged.message.empty()) showHelp(judged.message);
         if (judged.sound) playWrong();
     } else {
-        totTime += settings_.clockRule.onReject;
+        state_.totTime += settings_.clockRule.onReject;
         showHelp(pick(settings_.rejection) + settings_.rejectionSuffix);
         playWrong();
     }
-    isDestroy = false;
+    state_.word.isDestroy = false;
     bool tilesGoHome = true;
     if (settings_.livesRule.hearts > 0) {
-        numCorrect = 0;
-        if (numLives <= settings_.livesRule.hearts) {
-            replaceHeart(numLives, false);
-            numLives += 1;
+        state_.numCorrect = 0;
+        if (state_.numLives <= settings_.livesRule.hearts) {
+            replaceHeart(state_.numLives, false);
+            state_.numLives += 1;
             applyTheme();
             nightMode();
         }
-        tilesGoHome = numLives <= settings_.livesRule.hearts;
+        tilesGoHome = state_.numLives <= settings_.livesRule.hearts;
     }
     if (tilesGoHome) {
         giveTimer.handle = scene_.sched().after(1000, [this] { giveItBack(); });
         giveTimer.isPaused = false;
     }
     changeTimer.handle = scene_.sched().after(1000, [this] {
-        guessBuffer = tempNewString;
-        wordDisplay->setText(guessBuffer);
+        state_.word.guessBuffer = state_.word.tempNewString;
+        wordDisplay->setText(state_.word.guessBuffer);
     });
     changeTimer.isPaused = false;
-    myActives = 0;
-    letterChoice = {};
+    state_.word.myActives = 0;
+    state_.word.letterChoice = {};
 }
 
 void WordRound::giveItBack() {
-    if (!isDestroy) {
-        myActives = blanksNow();
+    if (!state_.word.isDestroy) {
+        state_.word.myActives = blanksNow();
         for (size_t i = 0; i < 10; ++i) {
             auto& tile = letterObjs[i];
             if (!tile) continue;
@@ -669,7 +656,7 @@ void WordRound::giveItBack() {
     wordRow->clear();
     for (auto& o : wordGuessLetters) o.reset();
     for (auto& o : wordGuessLettersBacking) o.reset();
-    isDestroy = false;
+    state_.word.isDestroy = false;
 }
 
 void WordRound::showHelp(const std::string& text) {
@@ -683,7 +670,7 @@ void WordRound::showHelp(const std::string& text) {
 // ---------------------------------------------------------------- time, skip, next word, end
 
 std::string WordRound::formatTime() const {
-    const int t = std::max(0, totTime);
+    const int t = std::max(0, state_.totTime);
     const int s = t % 60, m = (t - s) / 60;
     return std::to_string(m) + ":" + (s < 10 ? "0" : "") + std::to_string(s);
 }
@@ -694,35 +681,35 @@ void WordRound::setClockLine() {
 
 void WordRound::setWordsLine() {
     if (!wordsText) return;
-    std::string t = "Words: " + std::to_string(numWords);
+    std::string t = "Words: " + std::to_string(state_.numWords);
     if (settings_.wordsOutOf > 0) t += "/" + std::to_string(settings_.wordsOutOf);
     wordsText->setText(t);
 }
 
 std::optional<std::size_t> WordRound::nextPosition() const {
-    return circulateCheck(completionTable, size_t(iteratorCheck - 1));
+    return circulateCheck(state_.completionTable, size_t(state_.iteratorCheck - 1));
 }
 
 bool WordRound::isPoolEmptyForNext() const {
     if (settings_.drawRule == DrawRule::PreDrawnSeeded) return !nextPosition().has_value();
-    return listOfWordsDup.empty();
+    return state_.listOfWordsDup.empty();
 }
 
 void WordRound::nextRound() {
-    if (ended_) return;
+    if (state_.ended) return;
     // Nothing left to deal ends the game the normal way.
     if (isPoolEmptyForNext()) {
         killClock();
         return;
     }
     giveItBack();
-    if (settings_.scoreRule == ScoreRule::SecondsLeft && scoreText) scoreText->setText("Score: " + std::to_string(int(currentScore)));
+    if (settings_.scoreRule == ScoreRule::SecondsLeft && scoreText) scoreText->setText("Score: " + std::to_string(int(state_.currentScore)));
     if (settings_.clockRule.resetEachWord) {
-        totTime = settings_.clockRule.start;
+        state_.totTime = settings_.clockRule.start;
         setClockLine();
     }
-    if (settings_.drawRule == DrawRule::PreDrawnSeeded) iteratorCheck = int(*nextPosition()) + 1;
-    else iteratorCheck += 1;
+    if (settings_.drawRule == DrawRule::PreDrawnSeeded) state_.iteratorCheck = int(*nextPosition()) + 1;
+    else state_.iteratorCheck += 1;
     resetWordState();
     dealTarget(false);
     mlTimer.handle = scene_.sched().after(100, [this] { makeLetters(); });
@@ -737,17 +724,17 @@ void WordRound::cancelPendingSteps() {
 }
 
 void WordRound::skipWord() {
-    if (ended_) return;
+    if (state_.ended) return;
     // The judged word's pending steps belong to it; they must not act on the next target.
     cancelPendingSteps();
     showHelp("Skip!");
-    numSkips += 1;
-    totTime += settings_.clockRule.onSkip;
+    state_.numSkips += 1;
+    state_.totTime += settings_.clockRule.onSkip;
     if (settings_.skipSound) playClick();
     if (settings_.skipRule == SkipRule::BreaksHeart) {
-        if (numLives <= settings_.livesRule.hearts) {
-            replaceHeart(numLives, false);
-            numLives += 1;
+        if (state_.numLives <= settings_.livesRule.hearts) {
+            replaceHeart(state_.numLives, false);
+            state_.numLives += 1;
         } else {
             skipButton->clearListeners();
         }
@@ -758,33 +745,33 @@ void WordRound::skipWord() {
         killClock();
         return;
     }
-    isDestroy = true;
+    state_.word.isDestroy = true;
     giveItBack();
-    if (settings_.scoreRule == ScoreRule::SecondsLeft && scoreText) scoreText->setText("Score: " + std::to_string(int(currentScore)));
-    if (settings_.drawRule == DrawRule::PreDrawnSeeded) iteratorCheck = int(*nextPosition()) + 1;
-    else iteratorCheck += 1;
+    if (settings_.scoreRule == ScoreRule::SecondsLeft && scoreText) scoreText->setText("Score: " + std::to_string(int(state_.currentScore)));
+    if (settings_.drawRule == DrawRule::PreDrawnSeeded) state_.iteratorCheck = int(*nextPosition()) + 1;
+    else state_.iteratorCheck += 1;
     resetWordState();
-    myActives = 0;
+    state_.word.myActives = 0;
     dealTarget(true);
     nightMode();
 }
 
 void WordRound::updateGame() {
-    if (ended_) return;
-    totTime += settings_.clockRule.step;
+    if (state_.ended) return;
+    state_.totTime += settings_.clockRule.step;
     setClockLine();
     const EndRule& end = settings_.endRule;
-    const bool over = (end.clockZero && totTime == 0) || (end.clockOut && totTime <= 0) ||
-                      (end.heartsGone && settings_.livesRule.hearts > 0 && numLives > settings_.livesRule.hearts) ||
-                      (end.wordsToWin > 0 && numWords >= end.wordsToWin);
+    const bool over = (end.clockZero && state_.totTime == 0) || (end.clockOut && state_.totTime <= 0) ||
+                      (end.heartsGone && settings_.livesRule.hearts > 0 && state_.numLives > settings_.livesRule.hearts) ||
+                      (end.wordsToWin > 0 && state_.numWords >= end.wordsToWin);
     if (!over) return;
-    if (settings_.scoreRule == ScoreRule::WordsSolved) currentScore = numWords;
-    if (settings_.clockEndEvents) settings_.clockEndEvents(*this);
+    if (settings_.scoreRule == ScoreRule::WordsSolved) state_.currentScore = state_.numWords;
+    if (settings_.clockEndEvents) settings_.clockEndEvents(context_);
     killClock();
 }
 
 void WordRound::goHome() {
-    if (ended_) return;
+    if (state_.ended) return;
     playClick();
     g().universalPause = false;
     for (RoundTimer* t : {&changeTimer, &giveTimer, &ayeTimer, &mlTimer, &gameTimer}) t->cancel();
@@ -792,18 +779,18 @@ void WordRound::goHome() {
 }
 
 void WordRound::killClock() {
-    if (ended_) return;
-    ended_ = true;
+    if (state_.ended) return;
+    state_.ended = true;
     // Every pending step of the screen, not only the clock: nothing deals or repaints under the results.
     for (RoundTimer* t : {&gameTimer, &ayeTimer, &giveTimer, &changeTimer, &mlTimer, &nightTimer}) t->cancel();
-    myActives = 0;
+    state_.word.myActives = 0;
     if (skipButton) skipButton->clearListeners();
     if (xButton) xButton->clearListeners();
     app().playSound(kCompleted);
     for (auto& h : scaleUp) h.cancel();
     for (auto& h : scaleDown) h.cancel();
-    heartbeatStopped_ = true;
-    if (settings_.customEnd) settings_.customEnd(*this);
+    state_.heartbeatStopped = true;
+    if (settings_.customEnd) settings_.customEnd(context_);
     else standardEnd();
 }
 
@@ -819,13 +806,13 @@ void WordRound::submitScore(const std::string& key, double value) {
 
 void WordRound::standardEnd() {
     if (!settings_.leaderboard.empty()) {
-        submitScore(settings_.leaderboard, settings_.leaderboardValue ? settings_.leaderboardValue(*this) : currentScore);
-        currentBoard = settings_.leaderboard;
+        submitScore(settings_.leaderboard, settings_.leaderboardValue ? settings_.leaderboardValue(context_) : state_.currentScore);
+        state_.currentBoard = settings_.leaderboard;
     }
     destroyLetters();
-    if (settings_.endGoalEvents) settings_.endGoalEvents(*this);
+    if (settings_.endGoalEvents) settings_.endGoalEvents(context_);
     resultsScreen();
-    if (settings_.endRecords) settings_.endRecords(*this);
+    if (settings_.endRecords) settings_.endRecords(context_);
     saveRecord(rec::keys::achTable);
     saveRecord(rec::keys::statTable);
 }
@@ -837,14 +824,14 @@ void WordRound::openResults() {
 
 bool WordRound::won() const {
     const EndRule& end = settings_.endRule;
-    if (end.wordsToWin > 0) return numWords >= end.wordsToWin;
-    if (end.allSolved && !completionTable.empty())
-        return std::all_of(completionTable.begin(), completionTable.end(), [](bool b) { return b; });
+    if (end.wordsToWin > 0) return state_.numWords >= end.wordsToWin;
+    if (end.allSolved && !state_.completionTable.empty())
+        return std::all_of(state_.completionTable.begin(), state_.completionTable.end(), [](bool b) { return b; });
     return false;
 }
 
 bool WordRound::allAtMostOneGuess() const {
-    return std::all_of(attemptTable.begin(), attemptTable.end(), [](int a) { return a <= 1; });
+    return std::all_of(state_.attemptTable.begin(), state_.attemptTable.end(), [](int a) { return a <= 1; });
 }
 
 void WordRound::markAch(std::size_t slot) { rec::setUnlockMe(*achTable_, slot); }
@@ -855,7 +842,7 @@ void WordRound::saveRecord(const char* key) { app().records().save(key); }
 
 void WordRound::resultsScreen() {
     std::optional<CoinAward> award;
-    if (settings_.coinRule) award = settings_.coinRule(*this);
+    if (settings_.coinRule) award = settings_.coinRule(context_);
     if (settings_.pacesAds) {
         auto& rng = app().services().random();
         const auto draw = rng.range(1, 100);
@@ -982,13 +969,13 @@ void WordRound::replaceHeart(int slot, bool whole) {
 
 // One phase of the beat: shrink to 1 (grow=false) or swell to 1.5; heart 3 starts the next phase.
 void WordRound::heartbeat(bool grow) {
-    if (ended_ || heartbeatStopped_) return;
+    if (state_.ended || state_.heartbeatStopped) return;
     const int hearts = settings_.livesRule.hearts;
-    if (numLives > hearts) {
-        heartbeatStopped_ = true;
+    if (state_.numLives > hearts) {
+        state_.heartbeatStopped = true;
         return;
     }
-    for (int i = numLives; i <= hearts && size_t(i) <= livesImages.size(); ++i) {
+    for (int i = state_.numLives; i <= hearts && size_t(i) <= livesImages.size(); ++i) {
         auto& h = livesImages[size_t(i - 1)];
         if (!h) continue;
         const float s = grow ? 1.5f : 1.f;

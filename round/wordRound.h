@@ -17,6 +17,8 @@
 #include "main.h"
 #include "platform/value.h"
 #include "round/modeSettings.h"
+#include "round/roundContext.h"
+#include "round/roundState.h"
 #include "screen.h"
 #include "round/seededRandom.h"
 #include "round/wordLists.h"
@@ -92,41 +94,15 @@ public:
     bool won() const;
     // Daily Play's day key and the seeded generator, set by the scene at load.
     void seedWith(std::int64_t seed) { seeded = SeededGenerator(seed); }
-    bool hasEnded() const { return ended_; }
+    bool hasEnded() const { return state_.ended; }
     eng::Group& group() { return *view_; }
     eng::Scheduler& sched() { return scene_.sched(); }
     const ScreenLayout& layout() const { return scene_.app().screen(); }
     bool isIPadClass() const;
 
-    // --- per-game state (reset at every build) ---
-    std::vector<std::string> allWordsTable;
-    std::vector<int> attemptTable;
-    int iteratorCheck = 1;  // from 1
-    std::vector<int> dReps, nReps;
-    WordPool listOfWordsDup;  // the pool of undealt targets (`listOfWords` in the round)
-    int numWords = 0;         // words solved (Daily Play's `numMin`)
-    double currentScore = 0;
-    int totTime = 0;
-    int numSkips = 0;
-    int numLives = 1;    // 3 Strikes: the slot of the next heart to break; hearts+1 = all broken
-    int numCorrect = 0;  // 3 Strikes: accepted words since the last reset
-    std::string currentBoard;
-    // Pre-drawn positions (Daily Play).
-    std::vector<std::string> list25;
-    std::vector<bool> completionTable;  // true = "complete"
-    std::optional<SeededGenerator> seeded;
-
-    // --- per-word state ---
-    std::string choseWord;
-    std::string tempNewString;
-    std::vector<int> locationTable;  // 1-based positions, ascending
-    std::string removedLetters;
-    std::string playLetters;
-    std::array<std::string, 5> letterChoice;  // the letters placed, one per blank
-    int myActives = 0;
-    std::vector<std::string> usedWords;
-    bool isDestroy = false;
-    std::string guessBuffer;  // what `wordDisplay` shows
+    // The game's state, read-only outside the round; hooks change it through their context.
+    const RoundState& state() const { return state_; }
+    std::optional<SeededGenerator> seeded;  // kept across builds: the scene seeds it at load
 
     // --- timers ---
     RoundTimer gameTimer, ayeTimer, giveTimer, changeTimer, mlTimer, nightTimer, helpTimer;
@@ -175,14 +151,14 @@ private:
     std::optional<std::size_t> nextPosition() const;
     float tileRadius(const std::string& path) const;
     const std::vector<std::vector<size_t>>& layoutsFor(int blanks) const;
-    int blanksNow() const { return static_cast<int>(locationTable.size()); }
+    int blanksNow() const { return static_cast<int>(state_.word.locationTable.size()); }
 
     quill::GameScene& scene_;
     ModeSettings settings_;
     eng::Group* view_ = nullptr;
     plat::TablePtr statTable_, achTable_, themeTable_, settingsTable_;
-    bool ended_ = false;
-    bool heartbeatStopped_ = false;
+    RoundState state_;
+    RoundContext context_{*this, state_};
     std::unique_ptr<ResultsOverlay> results_;
     std::unique_ptr<CoinBanner> banner_;
 

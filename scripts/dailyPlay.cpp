@@ -9,7 +9,7 @@
 
 namespace quill {
 
-using qround::WordRound;
+using qround::RoundContext;
 
 DailyPlay::DailyPlay(App& app) : RoundScene(app, settings(this)) {}
 
@@ -35,12 +35,12 @@ qround::ModeSettings DailyPlay::settings(DailyPlay* self) {
     m.praise = {"Fantastic!", "Great!", "Good Job!", "Correct!"};
     m.rejection = {"Nope!", "Try Again!", "Not Quite!"};
     // The letter goals count only until the day's first play has ended.
-    m.sendsLetterGoals = [self](WordRound&) { return self->lastSavedRandomSeed_ != self->tempString_; };
-    m.coinRule = [self](WordRound&) -> std::optional<qround::CoinAward> {
+    m.sendsLetterGoals = [self](RoundContext&) { return self->lastSavedRandomSeed_ != self->tempString_; };
+    m.coinRule = [self](RoundContext&) -> std::optional<qround::CoinAward> {
         if (!self->canShow_) return std::nullopt;
         return qround::CoinAward{.coins = 20, .oldTotal = self->lastAmount_, .creditFirst = true};
     };
-    m.customEnd = [self](WordRound& r) { self->endStep(r); };
+    m.customEnd = [self](RoundContext& r) { self->endStep(r); };
     return m;
 }
 
@@ -61,29 +61,29 @@ void DailyPlay::beforeBuild() {
     lastAmount_ = 0;
 }
 
-void DailyPlay::endStep(WordRound& r) {
+void DailyPlay::endStep(RoundContext& r) {
     namespace s = rec::stats;
     auto& records = app().records();
     auto& st = r.statTable();
     auto bump = [&st](std::size_t e, double by) { st.set(e, rec::statEntry(st, e) + by); };
-    const bool allSolved = std::all_of(r.completionTable.begin(), r.completionTable.end(), [](bool c) { return c; }) &&
-                           !r.completionTable.empty();
+    const bool allSolved = std::all_of(r.state.completionTable.begin(), r.state.completionTable.end(), [](bool c) { return c; }) &&
+                           !r.state.completionTable.empty();
     const std::string store = r.targetStore();
     auto submit = [&] {
         // Google boards take milliseconds, the other services seconds.
-        r.submitScore("daily", store == "google" ? r.currentScore : double(r.totTime));
-        r.currentBoard = "daily";
+        r.submitScore("daily", store == "google" ? r.state.currentScore : double(r.state.totTime));
+        r.state.currentBoard = "daily";
     };
     auto scoreComplete = [&](bool sendGoals) {
-        r.currentScore = double(r.totTime) * 1000;
+        r.state.currentScore = double(r.state.totTime) * 1000;
         const double best = rec::statEntry(st, s::dailyscore);
-        if (best == 0 || best > r.currentScore) {
+        if (best == 0 || best > r.state.currentScore) {
             if (sendGoals) app().decideGoals(false, "beatDaScore", 1);
-            st.set(s::dailyscore, r.currentScore);
+            st.set(s::dailyscore, r.state.currentScore);
         }
-        bump(s::dailyTot, r.currentScore);
+        bump(s::dailyTot, r.state.currentScore);
         bump(rec::stats::dailySummedPlays, 1);
-        if (r.totTime < 300) r.markAch(rec::ach::dailyUnder300s);
+        if (r.state.totTime < 300) r.markAch(rec::ach::dailyUnder300s);
         submit();
     };
 
@@ -120,8 +120,8 @@ void DailyPlay::endStep(WordRound& r) {
     lastSavedRandomSeed_ = tempString_;
     records.setSavedRandomSeed(tempString_);
     r.openResults();
-    if (r.numSkips >= 20) r.markAch(rec::ach::twentySkips);
-    if (r.allAtMostOneGuess() && r.numWords >= 6) r.markAch(rec::ach::oneAttemptGame);
+    if (r.state.numSkips >= 20) r.markAch(rec::ach::twentySkips);
+    if (r.allAtMostOneGuess() && r.state.numWords >= 6) r.markAch(rec::ach::oneAttemptGame);
     records.save(rec::keys::achTable);
     bump(s::NumDaily, 1);
     bump(s::dailyNumSince, 1);

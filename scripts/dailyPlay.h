@@ -21,7 +21,7 @@ protected:
 
 private:
     static qround::ModeSettings settings(DailyPlay* self);
-    void endStep(qround::WordRound& r);
+    void endStep(qround::RoundContext& r);
 
     std::string tempString_;
     std::optional<std::string> lastSavedRandomSeed_;

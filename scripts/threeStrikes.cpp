@@ -4,7 +4,7 @@
 
 namespace quill {
 
-using qround::WordRound;
+using qround::RoundContext;
 
 qround::ModeSettings threeStrikesSettings() {
     qround::ModeSettings m;
@@ -24,30 +24,30 @@ qround::ModeSettings threeStrikesSettings() {
     m.praise = {"Fantastic!", "Great!", "Good Job!", "Correct!"};
     m.rejection = {"Nope!", "Try Again!", "Not Quite!"};
     m.rejectionSuffix = " Life Lost";
-    m.coinRule = [](WordRound& r) {
-        return std::optional<qround::CoinAward>(qround::CoinAward{.coins = qround::coinsForWords(r.numWords)});
+    m.coinRule = [](RoundContext& r) {
+        return std::optional<qround::CoinAward>(qround::CoinAward{.coins = qround::coinsForWords(r.state.numWords)});
     };
-    m.clockEndEvents = [](WordRound& r) {
+    m.clockEndEvents = [](RoundContext& r) {
         r.app().decideGoals(false, "XGames3S");
-        r.app().decideGoals(false, "XPoints3S", r.numWords);
+        r.app().decideGoals(false, "XPoints3S", r.state.numWords);
     };
-    m.leaderboardValue = [](WordRound& r) {
-        r.currentScore = r.numWords;
-        return double(r.numWords);
+    m.leaderboardValue = [](RoundContext& r) {
+        r.state.currentScore = r.state.numWords;
+        return double(r.state.numWords);
     };
-    m.endGoalEvents = [](WordRound& r) {
-        r.app().decideGoals(false, "comb3sScore", r.numWords);
-        r.app().decideGoals(false, "beat3sScore", r.numWords);
+    m.endGoalEvents = [](RoundContext& r) {
+        r.app().decideGoals(false, "comb3sScore", r.state.numWords);
+        r.app().decideGoals(false, "beat3sScore", r.state.numWords);
     };
-    m.endRecords = [](WordRound& r) {
+    m.endRecords = [](RoundContext& r) {
         namespace s = rec::stats;
         auto& st = r.statTable();
-        if (r.numWords > rec::statEntry(st, s::threeStrikesscore)) st.set(s::threeStrikesscore, r.numWords);
-        st.set(s::threeStrikesTot, rec::statEntry(st, s::threeStrikesTot) + r.numWords);
-        if (r.numSkips >= 20) r.markAch(rec::ach::twentySkips);
-        if (r.numLives == 1 && r.numWords >= 10) r.markAch(rec::ach::threeStrikesNoHeartLost);
-        if (r.numWords == 0) st.set(s::num3steikesBroken, rec::statEntry(st, s::num3steikesBroken) + 1);
-        if (r.allAtMostOneGuess() && r.numWords >= 5) r.markAch(rec::ach::oneAttemptGame);
+        if (r.state.numWords > rec::statEntry(st, s::threeStrikesscore)) st.set(s::threeStrikesscore, r.state.numWords);
+        st.set(s::threeStrikesTot, rec::statEntry(st, s::threeStrikesTot) + r.state.numWords);
+        if (r.state.numSkips >= 20) r.markAch(rec::ach::twentySkips);
+        if (r.state.numLives == 1 && r.state.numWords >= 10) r.markAch(rec::ach::threeStrikesNoHeartLost);
+        if (r.state.numWords == 0) st.set(s::num3steikesBroken, rec::statEntry(st, s::num3steikesBroken) + 1);
+        if (r.allAtMostOneGuess() && r.state.numWords >= 5) r.markAch(rec::ach::oneAttemptGame);
         st.set(s::num3strikes, rec::statEntry(st, s::num3strikes) + 1);
         st.set(s::threeStrikesNumSince, rec::statEntry(st, s::threeStrikesNumSince) + 1);
     };

@@ -8,7 +8,7 @@
 
 namespace quill {
 
-using qround::WordRound;
+using qround::RoundContext;
 
 qround::ModeSettings timeAttackSettings() {
     qround::ModeSettings m;
@@ -24,23 +24,23 @@ qround::ModeSettings timeAttackSettings() {
     m.leaderboard = "tournament";
     m.praise = {"Fantastic!", "Great!", "Good Job!", "Correct!", "You're on a roll!"};
     m.rejection = {"Nope!", "Try Again!", "Not Quite!", "Keep Trying!"};
-    m.coinRule = [](WordRound& r) {
-        return std::optional<qround::CoinAward>(qround::CoinAward{.coins = qround::coinsForWords(r.numWords)});
+    m.coinRule = [](RoundContext& r) {
+        return std::optional<qround::CoinAward>(qround::CoinAward{.coins = qround::coinsForWords(r.state.numWords)});
     };
-    m.clockEndEvents = [](WordRound& r) { r.app().decideGoals(false, "XPointsTA", r.currentScore); };
+    m.clockEndEvents = [](RoundContext& r) { r.app().decideGoals(false, "XPointsTA", r.state.currentScore); };
     // Sent before the statistics change, so "beatTaScore" sees the previous best.
-    m.endGoalEvents = [](WordRound& r) {
-        r.app().decideGoals(false, "combTaScore", r.currentScore);
-        r.app().decideGoals(false, "beatTaScore", r.currentScore);
+    m.endGoalEvents = [](RoundContext& r) {
+        r.app().decideGoals(false, "combTaScore", r.state.currentScore);
+        r.app().decideGoals(false, "beatTaScore", r.state.currentScore);
         r.app().decideGoals(false, "XGamesTA", 1);
     };
-    m.endRecords = [](WordRound& r) {
+    m.endRecords = [](RoundContext& r) {
         namespace s = rec::stats;
         auto& st = r.statTable();
-        if (r.currentScore > rec::statEntry(st, s::timescore)) st.set(s::timescore, r.currentScore);
-        st.set(s::timeTot, rec::statEntry(st, s::timeTot) + r.currentScore);
-        if (r.numSkips >= 20) r.markAch(rec::ach::twentySkips);
-        if (r.allAtMostOneGuess() && r.numWords >= 5) r.markAch(rec::ach::oneAttemptGame);
+        if (r.state.currentScore > rec::statEntry(st, s::timescore)) st.set(s::timescore, r.state.currentScore);
+        st.set(s::timeTot, rec::statEntry(st, s::timeTot) + r.state.currentScore);
+        if (r.state.numSkips >= 20) r.markAch(rec::ach::twentySkips);
+        if (r.allAtMostOneGuess() && r.state.numWords >= 5) r.markAch(rec::ach::oneAttemptGame);
         st.set(s::nUmtime, rec::statEntry(st, s::nUmtime) + 1);
         st.set(s::timeNumSince, rec::statEntry(st, s::timeNumSince) + 1);
     };

@@ -95,7 +95,7 @@ protected:
                 size_t k = 0;
                 for (auto& ch : guess)
                     if (ch == '_') ch = fill[k++];
-                return !qround::isValidGuess(guess, target(), round().listOfWordsDup, round().dictTable);
+                return !qround::isValidGuess(guess, target(), round().state().listOfWordsDup, round().dictTable);
             }
             for (size_t i = 0; i < letters.size(); ++i) {
                 if (used[i]) continue;

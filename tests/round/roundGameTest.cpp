@@ -27,14 +27,14 @@ TEST_F(RoundGame, TimeAttackPlaysToTheClockAndRecordsTheGame) {
         ASSERT_EQ(run("tap name:tile" + std::to_string(num) + "\nwait 600"), "");
         EXPECT_FLOAT_EQ(driver().findName("tile" + std::to_string(num))->y, round().letterLocationsY[size_t(num - 1)])
             << "a tile tapped while the guess is judged stays in the bank";
-        EXPECT_EQ(round().myActives, 0);
+        EXPECT_EQ(round().state().word.myActives, 0);
     }
     ASSERT_EQ(run("wait 1600"), "");
     EXPECT_EQ(freeTiles().size(), 10u) << "the tiles come home and listen again";
     ASSERT_EQ(run("tap name:skipButton\nexpect Skip!"), "");
-    EXPECT_EQ(round().numSkips, 1);
-    EXPECT_EQ(round().allWordsTable.size(), 3u);
-    EXPECT_EQ(round().attemptTable[1], 1) << "the skipped word keeps its judged guess";
+    EXPECT_EQ(round().state().numSkips, 1);
+    EXPECT_EQ(round().state().allWordsTable.size(), 3u);
+    EXPECT_EQ(round().state().attemptTable[1], 1) << "the skipped word keeps its judged guess";
     logLines();
     ASSERT_EQ(run("wait 20000"), "");
     EXPECT_TRUE(round().hasEnded());
@@ -55,7 +55,7 @@ TEST_F(RoundGame, TimeAttackPlaysToTheClockAndRecordsTheGame) {
     EXPECT_EQ(g().lastScreen, "else");
     EXPECT_EQ(engine().scenes().current(), "scripts.timeAttack");
     EXPECT_EQ(run("expect Time: 0:20\nexpect Words: 0"), "") << "a replay starts afresh";
-    EXPECT_EQ(round().allWordsTable.size(), 1u);
+    EXPECT_EQ(round().state().allWordsTable.size(), 1u);
 }
 
 TEST_F(RoundGame, ClockRunningOutMidStepLeavesNoTilesAndDealsNothing) {
@@ -64,8 +64,8 @@ TEST_F(RoundGame, ClockRunningOutMidStepLeavesNoTilesAndDealsNothing) {
     solve();  // accepted with one second left; the tick ends the game before the next word
     ASSERT_EQ(run("wait 1500"), "");
     EXPECT_TRUE(round().hasEnded());
-    EXPECT_EQ(round().numWords, 1);
-    EXPECT_EQ(round().allWordsTable.size(), 1u) << "no target dealt after the end";
+    EXPECT_EQ(round().state().numWords, 1);
+    EXPECT_EQ(round().state().allWordsTable.size(), 1u) << "no target dealt after the end";
     EXPECT_EQ(tileCount(), 0);
     EXPECT_EQ(stat(rec::stats::timescore), 1);
     ASSERT_EQ(run("shot " + shotPath("ta-clock-out")), "");
@@ -75,12 +75,12 @@ TEST_F(RoundGame, SkipInTheSecondAfterAGuessCancelsItsPendingSteps) {
     open("scripts.timeAttack");
     ASSERT_TRUE(guessWrong());
     ASSERT_EQ(run("wait 400\ntap name:skipButton\nwait 1500"), "");
-    EXPECT_EQ(round().allWordsTable.size(), 2u);
-    EXPECT_EQ(round().guessBuffer, round().tempNewString) << "the old word's restore did not touch the new one";
+    EXPECT_EQ(round().state().allWordsTable.size(), 2u);
+    EXPECT_EQ(round().state().word.guessBuffer, round().state().word.tempNewString) << "the old word's restore did not touch the new one";
     EXPECT_EQ(freeTiles().size(), 10u);
     solve();
     ASSERT_EQ(run("wait 300\ntap name:skipButton\nwait 1500"), "");
-    EXPECT_EQ(round().allWordsTable.size(), 3u) << "the accepted word's next-word step was cancelled";
+    EXPECT_EQ(round().state().allWordsTable.size(), 3u) << "the accepted word's next-word step was cancelled";
     EXPECT_EQ(tileCount(), 10);
     for (const auto& [num, letter] : freeTiles()) {
         auto t = driver().findName("tile" + std::to_string(num));
@@ -95,18 +95,18 @@ TEST_F(RoundGame, ThreeStrikesHeartsBreakAndTheGameEndsAtTheNextTick) {
     EXPECT_EQ(run("expect Time: 2:00\nexpect Words: 0\nexpect-not Score: 0"), "");
     ASSERT_TRUE(guessWrong());
     EXPECT_NE(help().find(" Life Lost"), std::string::npos) << help();
-    EXPECT_EQ(round().numLives, 2);
+    EXPECT_EQ(round().state().numLives, 2);
     EXPECT_TRUE(driver().findName("brokenHeart1"));
     ASSERT_EQ(run("wait 1600\ntap name:skipButton"), "");
-    EXPECT_EQ(round().numLives, 3);
+    EXPECT_EQ(round().state().numLives, 3);
     ASSERT_TRUE(guessWrong());
-    EXPECT_EQ(round().numLives, 4);
+    EXPECT_EQ(round().state().numLives, 4);
     ASSERT_EQ(run("wait 600"), "");
     EXPECT_FALSE(round().hasEnded()) << "the hearts end the game at the next tick";
     int inBlanks = 0;
     for (int i = 0; i < 10; ++i)
         if (round().letterObjs[size_t(i)] && round().letterObjs[size_t(i)]->y == engine().height() / 2.f) ++inBlanks;
-    EXPECT_EQ(inBlanks, int(round().locationTable.size())) << "with every heart broken the tiles stay in the blanks";
+    EXPECT_EQ(inBlanks, int(round().state().word.locationTable.size())) << "with every heart broken the tiles stay in the blanks";
     ASSERT_EQ(run("wait 400"), "");
     EXPECT_TRUE(round().hasEnded());
     EXPECT_EQ(run("expect Time: 1:57"), "");
@@ -124,11 +124,11 @@ TEST_F(RoundGame, ThreeStrikesFifthWordMendsTheHeartASkipBroke) {
         ASSERT_EQ(run("wait 1200"), "");
     }
     ASSERT_EQ(run("tap name:skipButton"), "");
-    EXPECT_EQ(round().numLives, 2);
+    EXPECT_EQ(round().state().numLives, 2);
     solve();
     EXPECT_EQ(help(), "New Life!");
-    EXPECT_EQ(round().numLives, 1);
-    EXPECT_EQ(round().numCorrect, 0);
+    EXPECT_EQ(round().state().numLives, 1);
+    EXPECT_EQ(round().state().numCorrect, 0);
 }
 
 TEST_F(RoundGame, ResultsPagesHoldTwelveRowsAndPageOnePerTurn) {
@@ -137,7 +137,7 @@ TEST_F(RoundGame, ResultsPagesHoldTwelveRowsAndPageOnePerTurn) {
     ASSERT_EQ(run("tap name:xButton\nwait 3000\ntap Okay\ntap Expand Results"), "");
     EXPECT_EQ(ach(rec::ach::expandResults), "UnlockMe");
     EXPECT_EQ(run("expect-not Previous Page\nexpect Next Page"), "");
-    const std::string thirteenth = round().allWordsTable[12];
+    const std::string thirteenth = round().state().allWordsTable[12];
     std::string shown = thirteenth;
     shown[0] = char(shown[0] - 'a' + 'A');
     EXPECT_EQ(run("expect-not " + shown), "") << "row 13 waits on page 2";
@@ -149,9 +149,9 @@ TEST_F(RoundGame, ResultsPagesHoldTwelveRowsAndPageOnePerTurn) {
 TEST_F(RoundGame, DailyPlayDealsTheSameWordsOnTwoRunsAndCountsTheDayOnce) {
     open("scripts.dailyPlay");
     EXPECT_EQ(run("expect Daily\nexpect Time: 0:00\nexpect Words: 0/25"), "");
-    const auto words = round().allWordsTable;
+    const auto words = round().state().allWordsTable;
     ASSERT_EQ(words.size(), 25u);
-    std::string firstTiles = round().playLetters;
+    std::string firstTiles = round().state().word.playLetters;
     std::sort(firstTiles.begin(), firstTiles.end());
     solve();
     ASSERT_EQ(run("wait 1200\nexpect Words: 1/25\ntap name:xButton\nwait 3000"), "");
@@ -161,8 +161,8 @@ TEST_F(RoundGame, DailyPlayDealsTheSameWordsOnTwoRunsAndCountsTheDayOnce) {
     EXPECT_EQ(ach(rec::ach::dailyFirstAttempt), "UnlockMe");
     EXPECT_EQ(record("themeTable")->num(1), 100) << "an unfinished day pays nothing";
     ASSERT_EQ(run("tap Play Again\nwait 800\nexpect-scene scripts.dailyPlay"), "");
-    EXPECT_EQ(round().allWordsTable, words);
-    std::string again = round().playLetters;
+    EXPECT_EQ(round().state().allWordsTable, words);
+    std::string again = round().state().word.playLetters;
     std::sort(again.begin(), again.end());
     EXPECT_EQ(again, firstTiles) << "the first word's ten letters repeat";
 }
@@ -175,7 +175,7 @@ TEST_F(RoundGame, DailyPlayFinishedInTheFirstPlayPaysAndSubmitsTheTime) {
         ASSERT_EQ(run("wait 1200"), "");
     }
     EXPECT_TRUE(round().hasEnded());
-    const double ms = double(round().totTime) * 1000;
+    const double ms = double(round().state().totTime) * 1000;
     EXPECT_EQ(stat(rec::stats::dailyscore), ms);
     EXPECT_EQ(stat(rec::stats::dailyTot), ms);
     EXPECT_EQ(stat(23), 1) << "one play summed into the daily total";
@@ -213,18 +213,15 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RoundScreens, ::testing::Values("android-540x960
 namespace {
 
 // A Time Attack whose pool holds only the given words.
-class SmallPoolScene : public quill::GameScene {
+class SmallPoolScene : public qround::RoundScene {
 public:
-    SmallPoolScene(quill::App& app, std::vector<std::string> words) : GameScene(app), round_(*this, settingsFor(std::move(words))) {}
-    void load() override { round_.load(); }
-    void build(eng::Group& view) override { round_.build(view); }
-    qround::WordRound round_;
+    SmallPoolScene(quill::App& app, std::vector<std::string> words) : RoundScene(app, settingsFor(std::move(words))) {}
 
 private:
     static qround::ModeSettings settingsFor(std::vector<std::string> words) {
         qround::ModeSettings m = quill::timeAttackSettings();
         m.wordSource = qround::WordSource::Custom;
-        m.fillPool = [words](qround::WordRound&) { return words; };
+        m.fillPool = [words](qround::RoundContext&) { return words; };
         return m;
     }
 };
@@ -253,9 +250,9 @@ TEST_P(EmptyPool, RunningOutOfWordsEndsTheGameTheNormalWay) {
     } else if (std::string(c.play) == "skip") {
         ASSERT_EQ(run("tap name:skipButton"), "");
     }
-    EXPECT_TRUE(raw->round_.hasEnded());
-    EXPECT_EQ(raw->round_.allWordsTable.size(), c.dealt);
-    EXPECT_EQ(raw->round_.numWords, c.solved);
+    EXPECT_TRUE(raw->round().hasEnded());
+    EXPECT_EQ(raw->round().state().allWordsTable.size(), c.dealt);
+    EXPECT_EQ(raw->round().state().numWords, c.solved);
     EXPECT_EQ(tileCount(), 0);
     EXPECT_EQ(stat(rec::stats::nUmtime), 1) << "the game counts once";
     ASSERT_EQ(run("wait 700\ntap Okay\nexpect Play Again"), "");

@@ -39,31 +39,31 @@ TEST_P(InvitationPause, OnlyAWatchingScreenHoldsItsTimers) {
     const PauseCase c = GetParam();
     open(c.scene);
     ASSERT_EQ(run("wait 1000"), "");
-    const int clockBefore = round().totTime;
+    const int clockBefore = round().state().totTime;
     g().universalPause = true;
     ASSERT_EQ(run("wait 3000"), "");
     if (c.watchesPause) {
-        EXPECT_EQ(round().totTime, clockBefore) << "the clock stands still while the invitation is up";
+        EXPECT_EQ(round().state().totTime, clockBefore) << "the clock stands still while the invitation is up";
     } else {
-        EXPECT_NE(round().totTime, clockBefore) << "this screen ignores the invitation";
+        EXPECT_NE(round().state().totTime, clockBefore) << "this screen ignores the invitation";
     }
 
     // Taps keep working; the accepted word's next-word step waits for the answer.
     solve();
-    EXPECT_EQ(round().numWords, 1);
+    EXPECT_EQ(round().state().numWords, 1);
     ASSERT_EQ(run("wait 1500"), "");
-    EXPECT_EQ(round().iteratorCheck == 1, c.watchesPause) << "next word dealt while paused?";
+    EXPECT_EQ(round().state().iteratorCheck == 1, c.watchesPause) << "next word dealt while paused?";
     if (c.watchesPause) {
-        EXPECT_EQ(round().totTime, clockBefore);
+        EXPECT_EQ(round().state().totTime, clockBefore);
     }
 
     g().universalPause = false;
     ASSERT_EQ(run("wait 1200"), "");
-    EXPECT_GT(round().iteratorCheck, 1) << "the held step runs once the invitation is answered";
+    EXPECT_GT(round().state().iteratorCheck, 1) << "the held step runs once the invitation is answered";
     EXPECT_EQ(tileCount(), 10);
-    const int resumed = round().totTime;
+    const int resumed = round().state().totTime;
     ASSERT_EQ(run("wait 2000"), "");
-    EXPECT_NE(round().totTime, resumed) << "the clock runs again";
+    EXPECT_NE(round().state().totTime, resumed) << "the clock runs again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, InvitationPause,
@@ -78,11 +78,11 @@ TEST_F(RoundGame, PausedRejectionReturnsTheTilesOnlyAfterTheAnswer) {
     ASSERT_TRUE(guessWrong());
     ASSERT_EQ(run("wait 2500"), "");
     EXPECT_LT(freeTiles().size(), 10u) << "the placed tiles wait in the blanks";
-    EXPECT_NE(round().guessBuffer, round().tempNewString);
+    EXPECT_NE(round().state().word.guessBuffer, round().state().word.tempNewString);
     g().universalPause = false;
     ASSERT_EQ(run("wait 1700"), "");
     EXPECT_EQ(freeTiles().size(), 10u);
-    EXPECT_EQ(round().guessBuffer, round().tempNewString);
+    EXPECT_EQ(round().state().word.guessBuffer, round().state().word.tempNewString);
     // The X ends a paused game and clears the shared flag.
     g().universalPause = true;
     ASSERT_EQ(run("wait 100\ntap name:xButton"), "");
@@ -132,7 +132,7 @@ TEST_F(NightRound, TimeAttackStaysDarkAcrossWordsSkipsAndTaps) {
     tapLetters(missing().substr(1));
     // The next word's tiles appear 1100 ms after the solve and are repainted within 100 ms.
     ASSERT_EQ(run("wait 1210"), "");
-    ASSERT_GT(round().iteratorCheck, 1);
+    ASSERT_GT(round().state().iteratorCheck, 1);
     expectNightLook("after a solved word");
     ASSERT_EQ(run("tap name:skipButton"), "");
     expectNightLook("after a skip");
@@ -144,7 +144,7 @@ TEST_F(NightRound, ThreeStrikesHeartsTurnBlackAlsoWhenTheyBreak) {
     for (auto& h : round().livesImages) EXPECT_EQ(h->fill, (eng::Color{0, 0, 0, 1}));
     ASSERT_TRUE(guessWrong());
     ASSERT_EQ(run("wait 1600\ntap name:skipButton"), "");
-    EXPECT_EQ(round().numLives, 3);
+    EXPECT_EQ(round().state().numLives, 3);
     for (auto& h : round().livesImages) EXPECT_EQ(h->fill, (eng::Color{0, 0, 0, 1})) << h->name;
     expectNightLook("after a broken heart");
 }
@@ -176,7 +176,7 @@ TEST_P(PictureTheme, BackgroundKeepsItsPictureAndTheCirclesTakeTheBacking) {
     // The next word's tiles take the theme's colour, and the repaint leaves the picture alone.
     solve();
     ASSERT_EQ(run("wait 1210"), "");
-    ASSERT_GT(round().iteratorCheck, 1);
+    ASSERT_GT(round().state().iteratorCheck, 1);
     const eng::Color main = quill::themeRow(c.theme).main;
     for (size_t i = 0; i < 10; ++i) EXPECT_EQ(r.letterObjs[i]->fill, main) << "tile " << i + 1 << " " << show(r.letterObjs[i]->fill);
     EXPECT_EQ(r.background->fillImage, std::string("images/") + c.picture + ".png");
@@ -244,7 +244,7 @@ TEST_P(RoundOnDevice, InfoLinesAndResultRowsShrinkOnAnIPad) {
     for (auto& t : {round().clockText, round().wordsText, round().scoreText}) EXPECT_FLOAT_EQ(t->fontSize(), expected) << t->text();
 
     for (int i = 0; i < 9; ++i) ASSERT_EQ(run("tap name:skipButton"), "");  // ten targets dealt
-    ASSERT_EQ(round().allWordsTable.size(), 10u);
+    ASSERT_EQ(round().state().allWordsTable.size(), 10u);
     ASSERT_EQ(run("tap name:xButton\nwait 2500\ntap Okay"), "");
     const int preview = c.iPadClass ? 5 : 6, perPage = c.iPadClass ? 9 : 12;
     EXPECT_TRUE(driver().findName("resultWord" + std::to_string(preview)));

@@ -30,17 +30,17 @@ TEST_F(RoundVariant, ClockChangesOnAcceptRejectAndSkip) {
     m.clockRule = {.start = 15, .step = -1, .resetEachWord = false, .onAccept = 10, .onReject = -5, .onSkip = -2};
     m.endRule = {.clockOut = true};
     openWith(m);
-    int t = round().totTime;
+    int t = round().state().totTime;
     solve();
-    EXPECT_EQ(round().totTime, t + 10) << "an accepted word";
+    EXPECT_EQ(round().state().totTime, t + 10) << "an accepted word";
     nextWord();
-    t = round().totTime;
+    t = round().state().totTime;
     ASSERT_TRUE(guessWrong());
-    EXPECT_EQ(round().totTime, t - 5) << "a wrong word";
+    EXPECT_EQ(round().state().totTime, t - 5) << "a wrong word";
     ASSERT_EQ(run("wait 1100"), "");
-    t = round().totTime;
+    t = round().state().totTime;
     ASSERT_EQ(run("tap name:skipButton"), "");
-    EXPECT_EQ(round().totTime, t - 2) << "a skip";
+    EXPECT_EQ(round().state().totTime, t - 2) << "a skip";
     // With no floor the clock runs out below zero and the game ends once.
     ASSERT_EQ(run("wait 40000"), "");
     EXPECT_TRUE(round().hasEnded());
@@ -60,7 +60,7 @@ TEST_F(RoundVariant, EndsAtWordsToWinOnTheNextTickAndCountsAsWon) {
     ASSERT_EQ(run("wait 1000"), "");
     EXPECT_TRUE(round().hasEnded());
     EXPECT_TRUE(round().won());
-    EXPECT_EQ(round().numWords, 2);
+    EXPECT_EQ(round().state().numWords, 2);
 }
 
 TEST_F(RoundVariant, FourAndFiveBlanks) {
@@ -75,9 +75,9 @@ TEST_F(RoundVariant, FourAndFiveBlanks) {
             const std::string p = pattern();
             EXPECT_EQ(std::count(p.begin(), p.end(), '_'), c.blanks) << p;
             EXPECT_EQ(p[3], '_') << "the 4th letter is never shown: " << p;
-            const int before = round().numWords;
+            const int before = round().state().numWords;
             solve();
-            EXPECT_EQ(round().numWords, before + 1);
+            EXPECT_EQ(round().state().numWords, before + 1);
             nextWord();
         }
         ASSERT_EQ(run("goto scripts.playMenu\nwait 600"), "");
@@ -104,21 +104,21 @@ TEST_F(RoundVariant, AJudgeRefusesARealWordWithItsMessageAndNoClockChange) {
     qround::ModeSettings m;
     m.clockRule = {.start = 300, .resetEachWord = false, .onReject = -5};
     int judged = 0;
-    m.judge = [&judged](qround::WordRound&, const std::string&) {
+    m.judge = [&judged](qround::RoundContext&, const std::string&) {
         ++judged;
         return qround::Judgement{.verdict = qround::Verdict::Refused, .message = "Not that one!"};
     };
     openWith(m);
-    const int t = round().totTime;
+    const int t = round().state().totTime;
     ASSERT_TRUE(guessWrong());
     EXPECT_EQ(judged, 1);
     EXPECT_EQ(help(), "Not that one!");
-    EXPECT_EQ(round().totTime, t);
-    EXPECT_EQ(round().numWords, 0);
+    EXPECT_EQ(round().state().totTime, t);
+    EXPECT_EQ(round().state().numWords, 0);
     ASSERT_EQ(run("wait 1100"), "");
     solve();  // the target itself is never put to the judge
     EXPECT_EQ(judged, 1);
-    EXPECT_EQ(round().numWords, 1);
+    EXPECT_EQ(round().state().numWords, 1);
 }
 
 } // namespace

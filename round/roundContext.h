@@ -1,0 +1,44 @@
+#pragma once
+// What a mode's hook sees of the round: the game's state, the live records, and the few round
+// services an end step or a rule needs. Hooks get this, never the round itself.
+#include <cstddef>
+#include <string>
+
+#include "main.h"
+#include "platform/value.h"
+#include "round/modeSettings.h"
+#include "round/roundState.h"
+
+namespace qround {
+
+class WordRound;
+
+class RoundContext {
+public:
+    RoundContext(WordRound& round, RoundState& state) : state(state), round_(round) {}
+    RoundContext(const RoundContext&) = delete;
+    RoundContext& operator=(const RoundContext&) = delete;
+
+    RoundState& state;
+
+    const ModeSettings& settings() const;
+    quill::App& app();
+    quill::Globals& g();
+    plat::Table& statTable();
+    plat::Table& achTable();
+    plat::Table& themeTable();
+    void markAch(std::size_t slot);  // "UnlockMe" in the live table, not saved
+    void saveRecord(const char* key);
+    void submitScore(const std::string& key, double value);
+    std::string targetStore() const;
+    void showHelp(const std::string& text);
+    // Removes the tiles and opens the results (for an end step of the mode's own).
+    void openResults();
+    bool won() const;
+    bool allAtMostOneGuess() const;
+
+private:
+    WordRound& round_;
+};
+
+} // namespace qround
