@@ -124,16 +124,14 @@ void ResultsOverlay::restartGame() {
     if (leaving_) return;
     round_.markAch(rec::ach::playAgain);
     round_.saveRecord(rec::keys::achTable);
-    for (RoundTimer* t : {&round_.changeTimer, &round_.giveTimer, &round_.ayeTimer, &round_.mlTimer, &round_.gameTimer})
-        t->cancel();
-    round_.pauseListener.cancel();
+    round_.stopSteps();
     round_.g().lastScreen = round_.settings().replayName;
     leaving_ = round_.app().engine().scenes().gotoScene("scripts.transitionScreen", eng::Effect::None);
 }
 
 void ResultsOverlay::goToMainMenu() {
     if (leaving_) return;
-    round_.pauseListener.cancel();
+    round_.stopSteps();
     const auto& exit = round_.settings().exitButton;
     leaving_ = round_.app().engine().scenes().gotoScene(exit.scene, exit.effect);
 }

@@ -92,7 +92,8 @@ void RoundContext::openResults() { round_.openResults(); }
 bool RoundContext::won() const { return round_.won(); }
 bool RoundContext::allAtMostOneGuess() const { return round_.allAtMostOneGuess(); }
 
-WordRound::WordRound(quill::GameScene& scene, ModeSettings settings) : scene_(scene), settings_(std::move(settings)) {}
+WordRound::WordRound(quill::GameScene& scene, ModeSettings settings)
+    : scene_(scene), settings_(std::move(settings)), steps_(scene.app().engine().clock()) {}
 WordRound::~WordRound() = default;
 
 bool WordRound::isIPadClass() const { return layout().iPadClass; }
@@ -262,18 +263,14 @@ void WordRound::build(eng::Group& view) {
 
     applyTheme();
     nightMode();
-    if (settings_.watchesPause) {
-        pauseListener = scene_.sched().onFrame([this](double) {
-            std::array<RoundTimer*, 5> timers = {&changeTimer, &giveTimer, &ayeTimer, &mlTimer, &gameTimer};
-            for (RoundTimer* t : timers) {
-                if (!t->isActive()) continue;
-                if (g().universalPause && !t->isPaused) { t->handle.pause(); t->isPaused = true; }
-                else if (!g().universalPause && t->isPaused) { t->handle.resume(); t->isPaused = false; }
-            }
-        });
-    }
-    gameTimer.handle = scene_.sched().every(1000, [this] { updateGame(); });
-    gameTimer.isPaused = false;
+    steps_.cancelAll();
+    steps_.setPaused(false);
+    stepper_.cancel();
+    stepper_ = scene_.sched().onFrame([this](double) {
+        if (settings_.watchesPause) steps_.setPaused(g().universalPause);
+        steps_.step();
+    });
+    gameTimer = steps_.every(1000, [this] { updateGame(); });
 
     // The permanent outlines over the five slots of the word row.
     for (int k = 1; k <= 5; ++k) {
@@ -591,8 +588,7 @@ void WordRound::checkWin() {
         }
         playCorrect();
         state_.word.isDestroy = true;
-        ayeTimer.handle = scene_.sched().after(1000, [this] { nextRound(); });
-        ayeTimer.isPaused = false;
+        ayeTimer = steps_.after(1000, [this] { nextRound(); });
         state_.numWords += 1;
         if (idx < state_.completionTable.size()) state_.completionTable[idx] = true;
         setWordsLine();
@@ -625,14 +621,12 @@ void WordRound::checkWin() {
         tilesGoHome = state_.numLives <= settings_.livesRule.hearts;
     }
     if (tilesGoHome) {
-        giveTimer.handle = scene_.sched().after(1000, [this] { giveItBack(); });
-        giveTimer.isPaused = false;
+        giveTimer = steps_.after(1000, [this] { giveItBack(); });
     }
-    changeTimer.handle = scene_.sched().after(1000, [this] {
+    changeTimer = steps_.after(1000, [this] {
         state_.word.guessBuffer = state_.word.tempNewString;
         wordDisplay->setText(state_.word.guessBuffer);
     });
-    changeTimer.isPaused = false;
     state_.word.myActives = 0;
     state_.word.letterChoice = {};
 }
@@ -712,15 +706,13 @@ void WordRound::nextRound() {
     else state_.iteratorCheck += 1;
     resetWordState();
     dealTarget(false);
-    mlTimer.handle = scene_.sched().after(100, [this] { makeLetters(); });
-    mlTimer.isPaused = false;
+    mlTimer = steps_.after(100, [this] { makeLetters(); });
     nightMode();
-    nightTimer.handle = scene_.sched().after(100, [this] { nightMode(); });
-    nightTimer.isPaused = false;
+    nightTimer = scene_.sched().after(100, [this] { nightMode(); });
 }
 
 void WordRound::cancelPendingSteps() {
-    for (RoundTimer* t : {&ayeTimer, &giveTimer, &changeTimer, &mlTimer, &nightTimer}) t->cancel();
+    for (eng::Handle* t : {&ayeTimer, &giveTimer, &changeTimer, &mlTimer, &nightTimer}) t->cancel();
 }
 
 void WordRound::skipWord() {
@@ -774,7 +766,7 @@ void WordRound::goHome() {
     if (state_.ended) return;
     playClick();
     g().universalPause = false;
-    for (RoundTimer* t : {&changeTimer, &giveTimer, &ayeTimer, &mlTimer, &gameTimer}) t->cancel();
+    steps_.cancelAll();
     killClock();
 }
 
@@ -782,7 +774,8 @@ void WordRound::killClock() {
     if (state_.ended) return;
     state_.ended = true;
     // Every pending step of the screen, not only the clock: nothing deals or repaints under the results.
-    for (RoundTimer* t : {&gameTimer, &ayeTimer, &giveTimer, &changeTimer, &mlTimer, &nightTimer}) t->cancel();
+    steps_.cancelAll();
+    nightTimer.cancel();
     state_.word.myActives = 0;
     if (skipButton) skipButton->clearListeners();
     if (xButton) xButton->clearListeners();
@@ -820,6 +813,11 @@ void WordRound::standardEnd() {
 void WordRound::openResults() {
     destroyLetters();
     resultsScreen();
+}
+
+void WordRound::stopSteps() {
+    steps_.cancelAll();
+    stepper_.cancel();
 }
 
 bool WordRound::won() const {

@@ -34,14 +34,6 @@ using quill::letterTilePath;
 class ResultsOverlay;
 class CoinBanner;
 
-// A round timer with the mark the invitation pause keeps.
-struct RoundTimer {
-    eng::Handle handle;
-    bool isPaused = false;
-    void cancel() { handle.cancel(); isPaused = false; }
-    bool isActive() const { return handle.isActive(); }
-};
-
 class WordRound {
 public:
     WordRound(quill::GameScene& scene, ModeSettings settings);
@@ -105,9 +97,13 @@ public:
     std::optional<SeededGenerator> seeded;  // kept across builds: the scene seeds it at load
 
     // --- timers ---
-    RoundTimer gameTimer, ayeTimer, giveTimer, changeTimer, mlTimer, nightTimer, helpTimer;
+    // The round's steps run on a scheduler of their own, so the invitation pause holds them all at
+    // once and the end of a game cancels them all at once; the night repaint stays on the scene's.
+    eng::Handle gameTimer, ayeTimer, giveTimer, changeTimer, mlTimer;
+    eng::Handle nightTimer;
     std::vector<eng::Handle> scaleUp, scaleDown;  // the heartbeat phases, one per heart
-    eng::Handle pauseListener;
+    // Stops the round's steps and their pause watch (leaving the results).
+    void stopSteps();
 
     // --- display objects ---
     std::array<std::shared_ptr<eng::Image>, 10> letterObjs;
@@ -158,6 +154,8 @@ private:
     eng::Group* view_ = nullptr;
     plat::TablePtr statTable_, achTable_, themeTable_, settingsTable_;
     RoundState state_;
+    eng::Scheduler steps_;
+    eng::Handle stepper_;
     RoundContext context_{*this, state_};
     std::unique_ptr<ResultsOverlay> results_;
     std::unique_ptr<CoinBanner> banner_;
