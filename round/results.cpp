@@ -1,5 +1,7 @@
 #include "round/results.h"
 
+#include "theme.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,8 +12,8 @@
 namespace qround {
 
 namespace {
-constexpr eng::Color kLight = eng::rgb255(239, 250, 240);
-constexpr eng::Color kNightAccent = eng::rgb255(205, 55, 100);
+constexpr eng::Color kLight = quill::kDayBackground;  // the light text of the banners
+using quill::kNightAccent;
 constexpr eng::Color kGrey{0.69f, 0.69f, 0.69f, 1};
 
 std::string capitalised(std::string w) {

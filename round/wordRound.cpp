@@ -11,27 +11,17 @@
 #include "round/builtinWords.h"
 #include "round/coinBanner.h"
 #include "round/results.h"
+#include "theme.h"
 
 namespace qround {
 
 namespace {
 
-constexpr eng::Color kDayBackground = eng::rgb255(239, 250, 240);
-constexpr eng::Color kMainColour = eng::rgb255(149, 41, 56);
-constexpr eng::Color kLight = eng::rgb255(239, 250, 240);
-constexpr eng::Color kNightBackground = eng::rgb255(29, 30, 26);
-constexpr eng::Color kNightAccent = eng::rgb255(205, 55, 100);
-
-// Backing colours of the X and skip circles, row n for active theme n.
-const std::array<eng::Color, 19> kBackingColours = {
-    eng::rgb255(239, 250, 240), eng::rgb255(247, 202, 201), eng::rgb255(145, 168, 208), eng::rgb255(250, 224, 60),
-    eng::rgb255(118, 206, 148), eng::rgb255(240, 128, 128), eng::rgb255(216, 191, 216), eng::rgb255(255, 235, 205),
-    eng::rgb255(216, 191, 216), eng::rgb255(245, 222, 179), eng::rgb255(230, 193, 92),  eng::rgb255(115, 250, 194),
-    eng::rgb255(77, 184, 72),   eng::rgb255(64, 64, 65),    eng::rgb255(178, 162, 138), eng::rgb255(59, 85, 97),
-    eng::rgb255(121, 71, 136),  eng::rgb255(179, 163, 139), eng::rgb255(93, 186, 184)};
-
-const char* const kHolidayBackgrounds[] = {"halBackground",  "thanksBackground",  "christBackground",
-                                           "valBackground",  "patrickBackground", "easterBackground"};
+using quill::kDayBackground;
+using quill::NightRole;
+using quill::setNightRole;
+constexpr eng::Color kMainColour = quill::kDefaultMain;
+constexpr eng::Color kLight = quill::kDayBackground;  // the light text of the banners
 
 const std::string kClick = "soundFx/Button 5.mp3";
 const std::string kWrong = "soundFx/Wrong 5.mp3";
@@ -166,13 +156,10 @@ void WordRound::build(eng::Group& view) {
     background->setFillColor(kDayBackground);
     background->setTag("themeType", "backgroundR");
     background->name = "background";
-    if (theme == 8) {
-        background->fillImage = "images/spaceBackground.png";
-    } else if (theme >= 13 && theme <= 18) {
-        background->fillImage = std::string("images/") + kHolidayBackgrounds[theme - 13] + ".png";
-        // The theme colouring leaves these pictures alone: drawn as they are, not tinted by the day colour.
-        background->setFillColor(1, 1, 1);
-    }
+    setNightRole(background, NightRole::Background);
+    background->fillImage = quill::themeBackground(theme);
+    // The theme colouring leaves the holiday pictures alone: drawn as they are, not tinted by the day colour.
+    if (quill::isPictureTheme(theme)) background->setFillColor(quill::kWhite);
 
     titleBanner = eng::newRect(view, left + W / 2, top + H / 22, W / 2, H / 11);
     titleBanner->setFillColor(kMainColour);
@@ -232,7 +219,7 @@ void WordRound::build(eng::Group& view) {
     wordDisplay->isVisible = false;
 
     // The X and skip with their circles, in the theme's backing colour.
-    const eng::Color backing = kBackingColours[size_t(std::clamp(theme, 0, 18))];
+    const eng::Color backing = quill::backingCircleColor(theme);
     auto cornerButton = [&](const std::string& icon, float x, std::shared_ptr<eng::Circle>& circle) {
         const std::string path = iconPath(profile, icon);
         const eng::Point size = scene_.engine().imageSize(path);
@@ -256,10 +243,11 @@ void WordRound::build(eng::Group& view) {
     startGame();
     xButton->onTap([this](const eng::TapEvent&) { goHome(); return true; });
 
-    veil = eng::newRect(view, float(layout().geometry.centerX), float(layout().geometry.centerY), W, H);
-    veil->setFillColor(0, 0, 0, 1);
-    veil->alpha = 0;
-    veil->name = "nightVeil";
+    veil = quill::newNightVeil(view, layout().geometry, false);
+    for (const auto& t : {clockText, wordsText, scoreText}) setNightRole(t, NightRole::Text);
+    for (const eng::ObjPtr& o : std::initializer_list<eng::ObjPtr>{xButton, skipButton, titleBanner, infoBanner, bankBanner})
+        setNightRole(o, NightRole::Accent);
+    setNightRole(helpText, NightRole::Help);
 
     applyTheme();
     nightMode();
@@ -426,6 +414,7 @@ void WordRound::createWordGuess(const std::string& pattern) {
         auto img = eng::newImage(*wordRow, path, x, y);
         img->xScale = img->yScale = scale;
         img->setTag("themeType", "buttons");
+        setNightRole(img, NightRole::Accent);
         if (c != '_') {
             img->setFillColor(kMainColour);
             img->setTag("letter", std::string(1, c));
@@ -452,6 +441,7 @@ void WordRound::makeLetters() {
         tile->xScale = tile->yScale = scale;
         tile->setFillColor(kMainColour);
         tile->setTag("themeType", "buttons");
+        setNightRole(tile, NightRole::Accent);
         tile->setTag("type", std::string(1, c));
         tile->setTag("num", std::to_string(i));
         tile->name = "tile" + std::to_string(i);
@@ -892,36 +882,22 @@ void WordRound::applyTheme() { app().setTheme(themeList()); }
 
 void WordRound::nightMode() {
     if (!veil) return;
-    if (g().isNightMode) {
-        background->setFillColor(kNightBackground);
-        for (auto& t : {clockText, wordsText, scoreText})
-            if (t) t->setFillColor(1, 1, 1);
-        for (eng::DisplayObject* o : {static_cast<eng::DisplayObject*>(xButton.get()), static_cast<eng::DisplayObject*>(skipButton.get()),
-                                      static_cast<eng::DisplayObject*>(titleBanner.get()), static_cast<eng::DisplayObject*>(infoBanner.get()),
-                                      static_cast<eng::DisplayObject*>(bankBanner.get())})
-            if (o) o->setFillColor(kNightAccent);
-        for (auto& t : letterObjs)
-            if (t) t->setFillColor(kNightAccent);
-        for (auto& t : wordGuessLetters)
-            if (t && !t->isRemoved()) t->setFillColor(kNightAccent);
-        helpText->setFillColor(0.69f, 0.69f, 0.69f);
-        for (auto& h : livesImages)
-            if (h) h->setFillColor(0, 0, 0);
-        veil->alpha = 0.4f;
-        veil->toFront();
-    } else {
-        veil->alpha = 0;
-        if (g().isThemed) {
-            std::vector<eng::ObjPtr> list = themeList();
-            if (settings_.livesRule.hearts > 0)
-                list.erase(std::remove_if(list.begin(), list.end(),
-                                          [this](const eng::ObjPtr& o) {
-                                              return std::find(livesImages.begin(), livesImages.end(), o) != livesImages.end();
-                                          }),
-                           list.end());
-            app().setTheme(list);
-        }
+    const bool night = g().isNightMode;
+    // Night colours come from the objects' night roles; the veil then covers the whole round.
+    if (night) {
+        quill::paintNight(*view_);
+    } else if (g().isThemed) {
+        std::vector<eng::ObjPtr> list = themeList();
+        if (settings_.livesRule.hearts > 0)
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [this](const eng::ObjPtr& o) {
+                                          return std::find(livesImages.begin(), livesImages.end(), o) != livesImages.end();
+                                      }),
+                       list.end());
+        app().setTheme(list);
     }
+    quill::setNightVeil(*veil, night);
+    if (night) veil->toFront();
 }
 
 // ---------------------------------------------------------------- hearts
@@ -940,6 +916,7 @@ void WordRound::buildHearts() {
         h->x = x;
         h->y = wordsText->y + h->height() + (H / 11) / 3;
         h->setTag("themeType", "background");
+        setNightRole(h, NightRole::Black);
         h->name = "heart" + std::to_string(i);
         livesImages[size_t(i - 1)] = h;
     }
@@ -961,6 +938,7 @@ void WordRound::replaceHeart(int slot, bool whole) {
     view_->insert(index, h);
     h->xScale = h->yScale = 1.5f;
     h->setTag("themeType", "background");
+        setNightRole(h, NightRole::Black);
     h->name = std::string(whole ? "heart" : "brokenHeart") + std::to_string(slot);
     old = h;
 }
