@@ -32,6 +32,15 @@ char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 } // namespace
 
+bool paceInterstitial(int draw, int& counter) {
+    if (counter > 0 || (draw > 70 && counter > -2)) {
+        counter -= 1;
+        return false;
+    }
+    counter = 3;
+    return true;
+}
+
 int coinsForWords(int numWords) { return std::min(10, std::max(0, numWords * 10 / 12)); }
 
 std::string dayKeyFromDate(const quill::MyDate& d) {
@@ -832,17 +841,10 @@ void WordRound::resultsScreen() {
     std::optional<CoinAward> award;
     if (settings_.coinRule) award = settings_.coinRule(context_);
     if (settings_.pacesAds) {
-        auto& rng = app().services().random();
-        const auto draw = rng.range(1, 100);
-        int& n = g().numCanAdPlay;
-        if (n > 0) {
-            n -= 1;
-        } else if (draw <= 70 || n <= -2) {
+        const int draw = int(app().services().random().range(1, 100));
+        if (paceInterstitial(draw, g().numCanAdPlay)) {
             auto& ads = app().services().ads();
             if (ads.isLoaded("interstitial")) ads.show("interstitial");
-            n = 3;
-        } else {
-            n -= 1;
         }
     }
     results_ = std::make_unique<ResultsOverlay>(*this);

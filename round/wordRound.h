@@ -163,6 +163,11 @@ private:
     friend class ResultsOverlay;
 };
 
+// The interstitial pacing of a game end: `draw` is 1..100, `counter` the shared `numCanAdPlay`.
+// After an ad three ends pass without one; then 70 in 100 show one, and the third miss in a row
+// always does. Returns whether this end shows one, and moves the counter on.
+bool paceInterstitial(int draw, int& counter);
+
 // Day key "YYYYDDMM" from a handed-over date (empty when the date is).
 std::string dayKeyFromDate(const quill::MyDate& d);
 // Days of `month` (1-12) in `year`.

@@ -131,9 +131,6 @@ protected:
         eng::walk(engine().stage(), [&](const eng::DisplayObject& o) { if (o.name.rfind("tile", 0) == 0) ++n; }, true);
         return n;
     }
-    std::string shotPath(const std::string& name) {
-        return (std::filesystem::temp_directory_path() / ("quillora-round-" + name + ".png")).string();
-    }
 };
 
 } // namespace roundtest

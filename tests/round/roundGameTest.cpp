@@ -47,7 +47,7 @@ TEST_F(RoundGame, TimeAttackPlaysToTheClockAndRecordsTheGame) {
     EXPECT_EQ(stat(rec::stats::timeTot), 17);
     EXPECT_EQ(record("themeTable")->num(1), 100) << "one word pays no coins";
     EXPECT_EQ(g().numCanAdPlay, 0) << "the first results show no ad";
-    ASSERT_EQ(run("shot " + shotPath("ta-results")), "");
+    lookShot("ta-results");
     ASSERT_EQ(run("tap Okay\nexpect-not Okay"), "");
     EXPECT_EQ(run("tap name:xButton\nexpect Play Again"), "") << "the X is dead under the results";
     ASSERT_EQ(run("tap Play Again\nwait 800"), "");
@@ -68,7 +68,7 @@ TEST_F(RoundGame, ClockRunningOutMidStepLeavesNoTilesAndDealsNothing) {
     EXPECT_EQ(round().state().allWordsTable.size(), 1u) << "no target dealt after the end";
     EXPECT_EQ(tileCount(), 0);
     EXPECT_EQ(stat(rec::stats::timescore), 1);
-    ASSERT_EQ(run("shot " + shotPath("ta-clock-out")), "");
+    lookShot("ta-clock-out");
 }
 
 TEST_F(RoundGame, SkipInTheSecondAfterAGuessCancelsItsPendingSteps) {
@@ -87,7 +87,7 @@ TEST_F(RoundGame, SkipInTheSecondAfterAGuessCancelsItsPendingSteps) {
         EXPECT_FLOAT_EQ(t->x, round().letterLocationsX[size_t(num - 1)]);
         EXPECT_FLOAT_EQ(t->y, round().letterLocationsY[size_t(num - 1)]);
     }
-    ASSERT_EQ(run("shot " + shotPath("ta-skip-after-guess")), "");
+    lookShot("ta-skip-after-guess");
 }
 
 TEST_F(RoundGame, ThreeStrikesHeartsBreakAndTheGameEndsAtTheNextTick) {
@@ -141,7 +141,7 @@ TEST_F(RoundGame, ResultsPagesHoldTwelveRowsAndPageOnePerTurn) {
     std::string shown = thirteenth;
     shown[0] = char(shown[0] - 'a' + 'A');
     EXPECT_EQ(run("expect-not " + shown), "") << "row 13 waits on page 2";
-    ASSERT_EQ(run("shot " + shotPath("ta-pages")), "");
+    lookShot("ta-pages");
     ASSERT_EQ(run("tap Next Page\nwait 1100\nexpect " + shown + "\nexpect Previous Page\nexpect-not Next Page"), "");
     ASSERT_EQ(run("tap Shrink Results\nwait 700\nexpect Expand Results\ntap Menu\nwait 600\nexpect-scene scripts.playMenu"), "");
 }
@@ -188,7 +188,7 @@ TEST_F(RoundGame, DailyPlayFinishedInTheFirstPlayPaysAndSubmitsTheTime) {
 
 namespace {
 
-// The screens at the two reference sizes, for a look by eye; the layout must keep the tiles on screen.
+// The screens at the two reference sizes: the layout must keep the tiles on screen.
 class RoundScreens : public RoundGame, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(RoundScreens, EveryModeLaysOutItsTilesOnScreen) {
@@ -202,8 +202,9 @@ TEST_P(RoundScreens, EveryModeLaysOutItsTilesOnScreen) {
             EXPECT_TRUE(b.xMin >= 0 && b.xMax <= engine().width() && b.yMax <= engine().height()) << scene << " tile " << i;
         }
         ASSERT_TRUE(guessWrong());
-        ASSERT_EQ(run("shot " + shotPath(std::string(scene).substr(8) + "-" + GetParam())), "");
-        ASSERT_EQ(run("tap name:xButton\nwait 2500\nshot " + shotPath(std::string(scene).substr(8) + "-results-" + GetParam())), "");
+        lookShot(std::string(scene).substr(8) + "-" + GetParam());
+        ASSERT_EQ(run("tap name:xButton\nwait 2500"), "");
+        lookShot(std::string(scene).substr(8) + "-results-" + GetParam());
     }
 }
 INSTANTIATE_TEST_SUITE_P(Sizes, RoundScreens, ::testing::Values("android-540x960", "android-1080x1920"));

@@ -1,6 +1,7 @@
 // How the round screen looks and holds still: the invitation pause, night mode,
 // the picture themes, the notched and iPad-class layouts.
 #include "roundFixture.h"
+#include "golden.h"
 #include "theme.h"
 
 namespace {
@@ -233,7 +234,7 @@ TEST_P(RoundOnDevice, TopOfTheScreenShiftsOnlyOnANotch) {
     // The word row, the bank and the tiles never move.
     EXPECT_NEAR(r.bankBanner->y, bankY, 0.5f);
     EXPECT_NEAR(r.letterObjs[0]->y, top + 2.2f * H / 3, 0.5f);
-    ASSERT_EQ(run("shot " + shotPath(std::string("threeStrikes-") + c.device)), "");
+    lookShot(std::string("threeStrikes-") + c.device);
 }
 
 TEST_P(RoundOnDevice, InfoLinesAndResultRowsShrinkOnAnIPad) {
@@ -280,3 +281,39 @@ TEST_F(RoundGame, DailyInfoLinesFollowThePixelSizeNotTheModel) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- goldens
+
+namespace roundtest {
+namespace {
+
+// The round as it ships, against committed pictures: the day look, the night look and the results.
+// A changed palette row, night colour or layout fails here even where no other test looks.
+struct GoldenCase {
+    const char* name;
+    bool night;
+    bool results;
+    friend void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
+};
+class RoundGolden : public RoundGame, public ::testing::WithParamInterface<GoldenCase> {};
+
+TEST_P(RoundGolden, MatchesTheCommittedPicture) {
+    const GoldenCase& c = GetParam();
+    if (c.night) seedEntry(rec::keys::settingsTable, rec::settings::nightMode, true);
+    open("scripts.timeAttack");
+    if (c.results) ASSERT_EQ(run("tap name:xButton\nwait 2500\ntap Okay\nwait 1000"), "");
+    const auto shot = std::filesystem::temp_directory_path() / (std::string("quillora-golden-") + c.name + ".png");
+    ASSERT_EQ(run("shot " + shot.string()), "");
+    EXPECT_TRUE(gametest::matchesGolden(shot, std::filesystem::path(QUILLORA_ROUND_GOLDEN_DIR) / (std::string(c.name) + ".png")));
+}
+INSTANTIATE_TEST_SUITE_P(Screens, RoundGolden,
+                         ::testing::Values(GoldenCase{"timeAttack-day", false, false}, GoldenCase{"timeAttack-night", true, false},
+                                           GoldenCase{"timeAttack-results", false, true}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             n.erase(std::remove(n.begin(), n.end(), '-'), n.end());
+                             return n;
+                         });
+
+} // namespace
+} // namespace roundtest

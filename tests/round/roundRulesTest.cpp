@@ -30,6 +30,25 @@ TEST(Coins, TenWordsOverTwelveCappedAtTen) {
     for (int w = 0; w < 15; ++w) EXPECT_EQ(qround::coinsForWords(w), expected[w]) << w << " words";
 }
 
+TEST(Interstitial, DrawAndCounterDecideTheAd) {
+    struct Case { int draw, counter; bool shown; int after; };
+    const Case cases[] = {
+        {1, 3, false, 2},    // just after an ad: the next three ends pass
+        {100, 1, false, 0},
+        {70, 0, true, 3},    // 70 in 100
+        {71, 0, false, -1},
+        {71, -1, false, -2},
+        {100, -2, true, 3},  // the third miss in a row always shows
+        {100, -5, true, 3},
+        {1, -3, true, 3},
+    };
+    for (const Case& c : cases) {
+        int counter = c.counter;
+        EXPECT_EQ(qround::paceInterstitial(c.draw, counter), c.shown) << c.draw << " " << c.counter;
+        EXPECT_EQ(counter, c.after) << c.draw << " " << c.counter;
+    }
+}
+
 TEST(Pages, RowsFillPagesInOrder) {
     EXPECT_EQ(qround::pageCount(12, 12), 1);
     EXPECT_EQ(qround::pageCount(13, 12), 2);

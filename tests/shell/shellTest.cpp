@@ -458,9 +458,7 @@ TEST_F(ShellTest, CrossPromotionBannerPicksByMonthAndOpensTheStoresLink) {
             ASSERT_NE(banner, nullptr);
             pictures.insert(banner->tag("picture"));
             EXPECT_EQ(banner->screenBounds().yMax, float(engine().height()));
-            if (i == 0) {
-                EXPECT_EQ(run("shot " + shot("promo-" + c.store)), "");
-            }
+            if (i == 0) lookShot("promo-" + c.store);
             if (i < 40) {
                 ASSERT_EQ(run("tap name:inHouseAd\nlog"), "");
                 const std::string p = banner->tag("picture");

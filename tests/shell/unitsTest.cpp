@@ -212,7 +212,7 @@ TEST_F(PopUpTest, SingleLineInputIsCutToTwelveBytes) {
     }, true);
     ASSERT_NE(typed, nullptr);
     EXPECT_EQ(typed->fill, g().backCo);
-    ASSERT_EQ(run("shot " + (std::filesystem::temp_directory_path() / "quillora-popup.png").string()), "");
+    lookShot("popup-typed");
 }
 
 TEST_F(PopUpTest, OneButtonClosesOnlyOnTheCentredLabel) {

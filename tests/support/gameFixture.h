@@ -200,6 +200,13 @@ protected:
     std::string run(const std::string& scriptLines) { return runLines(driver(), scriptLines, out_); }
     // Everything the commands printed since the last call.
     std::string out() { return takeText(out_); }
+    // A screenshot for a look by eye, written only when QUILLORA_SHOTS names a folder.
+    void lookShot(const std::string& name) {
+        const char* dir = std::getenv("QUILLORA_SHOTS");
+        if (!dir) return;
+        std::filesystem::create_directories(dir);
+        EXPECT_EQ(run("shot " + (std::filesystem::path(dir) / (name + ".png")).string()), "");
+    }
     // The live record under `key` (null when absent or not a table).
     plat::TablePtr record(const std::string& key) { return services().store().table(key); }
 
