@@ -171,6 +171,7 @@ void WordRound::build(eng::Group& view) {
     if (quill::isPictureTheme(theme)) background->setFillColor(quill::kWhite);
 
     titleBanner = eng::newRect(view, left + W / 2, top + H / 22, W / 2, H / 11);
+    titleBanner->name = "titleBanner";
     titleBanner->setFillColor(kMainColour);
     titleBanner->setTag("themeType", "buttons");
     const std::string banner = settings_.bannerTitle.empty() ? settings_.title : settings_.bannerTitle;
@@ -182,6 +183,7 @@ void WordRound::build(eng::Group& view) {
 
     const float infoY = top + 2.75f * H / 11;
     infoBanner = eng::newRect(view, left + W / 2, infoY, 0.75f * W, 2.25f * H / 11);
+    infoBanner->name = "infoBanner";
     infoBanner->setFillColor(kMainColour);
     infoBanner->setTag("themeType", "buttons");
     float infoSize = W / 12;
@@ -218,6 +220,7 @@ void WordRound::build(eng::Group& view) {
     helpText->name = "helpLine";
 
     bankBanner = eng::newRect(view, left + W / 2, bankY, W / 2, H / 22);
+    bankBanner->name = "bankBanner";
     bankBanner->setFillColor(kMainColour);
     bankBanner->setTag("themeType", "buttons");
     bankText = eng::newText(view, {.text = "Letter  Bank", .font = "GeosansLight", .size = W / 15, .x = bankBanner->x, .y = bankY});
@@ -241,9 +244,11 @@ void WordRound::build(eng::Group& view) {
     };
     skipButton = cornerButton("skip", left + W - W / 10, skipBacking);
     skipButton->name = "skipButton";
+    skipBacking->name = "skipBacking";
     skipButton->onTap([this](const eng::TapEvent&) { skipWord(); return true; });
     xButton = cornerButton("x", left + W / 10, xBacking);
     xButton->name = "xButton";
+    xBacking->name = "xBacking";
 
     wordRow = eng::newGroup(view);
     wordRow->name = "wordRow";
@@ -433,17 +438,20 @@ void WordRound::createWordGuess(const std::string& pattern) {
     }
 }
 
-void WordRound::makeLetters() {
-    if (state_.ended || !view_) return;
+eng::Point WordRound::bankPlace(int i) const {
     const float W = float(layout().geometry.screenWidth), H = float(layout().geometry.screenHeight);
     const float left = float(layout().geometry.screenLeft), top = float(layout().geometry.screenTop);
+    return {left + (i <= 5 ? (2 * i - 1) * W / 10 : (2 * (i - 5) - 1) * W / 10), top + (i <= 5 ? 2.2f * H / 3 : 2.5f * H / 3)};
+}
+
+void WordRound::makeLetters() {
+    if (state_.ended || !view_) return;
     const float scale = float(layout().ratios.scale);
     destroyLetters();
     for (int i = 1; i <= 10 && i <= int(state_.word.playLetters.size()); ++i) {
         const char c = state_.word.playLetters[size_t(i - 1)];
         const std::string path = letterTilePath(layout().profile, upper(c));
-        const float x = left + (i <= 5 ? (2 * i - 1) * W / 10 : (2 * (i - 5) - 1) * W / 10);
-        const float y = top + (i <= 5 ? 2.2f * H / 3 : 2.5f * H / 3);
+        const auto [x, y] = bankPlace(i);
         auto circle = eng::newCircle(*view_, x, y, tileRadius(path));
         circle->setFillColor(1, 1, 1);
         auto tile = eng::newImage(*view_, path, x, y);

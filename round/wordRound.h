@@ -91,11 +91,16 @@ public:
     eng::Scheduler& sched() { return scene_.sched(); }
     const ScreenLayout& layout() const { return scene_.app().screen(); }
     bool isIPadClass() const;
+    // Where bank tile `num` (1-10) rests.
+    eng::Point bankPlace(int num) const;
+    // "fiveWordList.txt": the words any guess may be.
+    const WordList& dictionary() const { return dictTable; }
 
     // The game's state, read-only outside the round; hooks change it through their context.
     const RoundState& state() const { return state_; }
     std::optional<SeededGenerator> seeded;  // kept across builds: the scene seeds it at load
 
+private:
     // --- timers ---
     // The round's steps run on a scheduler of their own, so the invitation pause holds them all at
     // once and the end of a game cancels them all at once; the night repaint stays on the scene's.
@@ -121,7 +126,7 @@ public:
     WordList dictTable;      // "fiveWordList.txt", upper case
     WordList gameDictTable;  // "gameDictionary.txt", lower case
 
-private:
+
     void dealTarget(bool tilesNow);
     void generateWord();
     void drawBlanks();  // the blank count and layout of a freshly drawn target

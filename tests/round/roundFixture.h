@@ -95,7 +95,7 @@ protected:
                 size_t k = 0;
                 for (auto& ch : guess)
                     if (ch == '_') ch = fill[k++];
-                return !qround::isValidGuess(guess, target(), round().state().listOfWordsDup, round().dictTable);
+                return !qround::isValidGuess(guess, target(), round().state().listOfWordsDup, round().dictionary());
             }
             for (size_t i = 0; i < letters.size(); ++i) {
                 if (used[i]) continue;
@@ -124,6 +124,27 @@ protected:
     }
     bool logged(const std::vector<std::string>& lines, const std::string& prefix) {
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    }
+    // The round's object of that name, shown or not (null when there is none).
+    template <class T = eng::DisplayObject>
+    std::shared_ptr<T> named(const std::string& name) {
+        std::shared_ptr<T> found;
+        eng::walk(engine().stage(), [&](const eng::DisplayObject& o) {
+            if (o.name == name)
+                if (auto t = std::dynamic_pointer_cast<T>(std::const_pointer_cast<eng::DisplayObject>(o.shared_from_this()))) found = t;
+        }, false);
+        return found;
+    }
+    std::shared_ptr<eng::Image> tile(size_t i) { return named<eng::Image>("tile" + std::to_string(i + 1)); }
+    // The hearts left to right, whole or broken.
+    std::vector<eng::ObjPtr> hearts() {
+        std::vector<eng::ObjPtr> out;
+        for (int i = 1;; ++i) {
+            auto h = named("heart" + std::to_string(i));
+            if (!h) h = named("brokenHeart" + std::to_string(i));
+            if (!h) return out;
+            out.push_back(h);
+        }
     }
     // Tiles on screen, and the ones away from their bank place.
     int tileCount() {

@@ -25,7 +25,7 @@ TEST_F(RoundGame, TimeAttackPlaysToTheClockAndRecordsTheGame) {
     {
         const auto [num, letter] = *freeTiles().begin();
         ASSERT_EQ(run("tap name:tile" + std::to_string(num) + "\nwait 600"), "");
-        EXPECT_FLOAT_EQ(driver().findName("tile" + std::to_string(num))->y, round().letterLocationsY[size_t(num - 1)])
+        EXPECT_FLOAT_EQ(driver().findName("tile" + std::to_string(num))->y, round().bankPlace(num).y)
             << "a tile tapped while the guess is judged stays in the bank";
         EXPECT_EQ(round().state().word.myActives, 0);
     }
@@ -84,8 +84,8 @@ TEST_F(RoundGame, SkipInTheSecondAfterAGuessCancelsItsPendingSteps) {
     EXPECT_EQ(tileCount(), 10);
     for (const auto& [num, letter] : freeTiles()) {
         auto t = driver().findName("tile" + std::to_string(num));
-        EXPECT_FLOAT_EQ(t->x, round().letterLocationsX[size_t(num - 1)]);
-        EXPECT_FLOAT_EQ(t->y, round().letterLocationsY[size_t(num - 1)]);
+        EXPECT_FLOAT_EQ(t->x, round().bankPlace(num).x);
+        EXPECT_FLOAT_EQ(t->y, round().bankPlace(num).y);
     }
     lookShot("ta-skip-after-guess");
 }
@@ -105,7 +105,7 @@ TEST_F(RoundGame, ThreeStrikesHeartsBreakAndTheGameEndsAtTheNextTick) {
     EXPECT_FALSE(round().hasEnded()) << "the hearts end the game at the next tick";
     int inBlanks = 0;
     for (int i = 0; i < 10; ++i)
-        if (round().letterObjs[size_t(i)] && round().letterObjs[size_t(i)]->y == engine().height() / 2.f) ++inBlanks;
+        if (tile(size_t(i)) && tile(size_t(i))->y == engine().height() / 2.f) ++inBlanks;
     EXPECT_EQ(inBlanks, int(round().state().word.locationTable.size())) << "with every heart broken the tiles stay in the blanks";
     ASSERT_EQ(run("wait 400"), "");
     EXPECT_TRUE(round().hasEnded());

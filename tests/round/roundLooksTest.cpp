@@ -102,22 +102,21 @@ protected:
     }
     // The night look: dark background, white info lines, grey help, accent tiles, veil over them.
     void expectNightLook(const std::string& when) {
-        WordRound& r = round();
-        EXPECT_EQ(r.background->fill, kNightBackground) << when;
-        for (auto& t : {r.clockText, r.wordsText, r.scoreText}) {
+        EXPECT_EQ(named<eng::Rect>("background")->fill, kNightBackground) << when;
+        for (auto& t : {named<eng::Text>("clockLine"), named<eng::Text>("wordsLine"), named<eng::Text>("scoreLine")}) {
             if (t) {
                 EXPECT_EQ(t->fill, kWhite) << when << " " << t->text();
             }
         }
-        EXPECT_EQ(r.helpText->fill, (eng::Color{0.69f, 0.69f, 0.69f, 1})) << when;
-        for (auto* o : {static_cast<eng::DisplayObject*>(r.xButton.get()), static_cast<eng::DisplayObject*>(r.skipButton.get()),
-                        static_cast<eng::DisplayObject*>(r.titleBanner.get()), static_cast<eng::DisplayObject*>(r.bankBanner.get())})
+        EXPECT_EQ(named<eng::Text>("helpLine")->fill, (eng::Color{0.69f, 0.69f, 0.69f, 1})) << when;
+        for (auto* o : {static_cast<eng::DisplayObject*>(named<eng::Image>("xButton").get()), static_cast<eng::DisplayObject*>(named<eng::Image>("skipButton").get()),
+                        static_cast<eng::DisplayObject*>(named<eng::Rect>("titleBanner").get()), static_cast<eng::DisplayObject*>(named<eng::Rect>("bankBanner").get())})
             EXPECT_EQ(o->fill, kNightAccent) << when << " " << show(o->fill);
-        EXPECT_FLOAT_EQ(r.veil->alpha, 0.4f) << when;
+        EXPECT_FLOAT_EQ(named<eng::Rect>("nightVeil")->alpha, 0.4f) << when;
         for (size_t i = 0; i < 10; ++i) {
-            ASSERT_TRUE(r.letterObjs[i]) << when;
-            EXPECT_EQ(r.letterObjs[i]->fill, kNightAccent) << when << " tile " << i + 1 << " " << show(r.letterObjs[i]->fill);
-            EXPECT_GT(drawIndex(*r.veil), drawIndex(*r.letterObjs[i])) << when << ": the veil lies over tile " << i + 1;
+            ASSERT_TRUE(tile(i)) << when;
+            EXPECT_EQ(tile(i)->fill, kNightAccent) << when << " tile " << i + 1 << " " << show(tile(i)->fill);
+            EXPECT_GT(drawIndex(*named<eng::Rect>("nightVeil")), drawIndex(*tile(i))) << when << ": the veil lies over tile " << i + 1;
         }
     }
 };
@@ -125,11 +124,11 @@ protected:
 TEST_F(NightRound, TimeAttackStaysDarkAcrossWordsSkipsAndTaps) {
     openAtNight("scripts.timeAttack");
     expectNightLook("at the build");
-    EXPECT_EQ(round().titleText->fill, eng::rgb255(239, 250, 240)) << "the title keeps its colour";
+    EXPECT_EQ(named<eng::Text>("bannerTitle")->fill, eng::rgb255(239, 250, 240)) << "the title keeps its colour";
 
     // A tapped tile flies to the blank but stays under the veil.
     tapLetters(missing().substr(0, 1));
-    EXPECT_GT(drawIndex(*round().veil), drawIndex(*round().letterObjs[0]));
+    EXPECT_GT(drawIndex(*named<eng::Rect>("nightVeil")), drawIndex(*tile(0)));
     tapLetters(missing().substr(1));
     // The next word's tiles appear 1100 ms after the solve and are repainted within 100 ms.
     ASSERT_EQ(run("wait 1210"), "");
@@ -142,11 +141,11 @@ TEST_F(NightRound, TimeAttackStaysDarkAcrossWordsSkipsAndTaps) {
 TEST_F(NightRound, ThreeStrikesHeartsTurnBlackAlsoWhenTheyBreak) {
     openAtNight("scripts.threeStrikes");
     expectNightLook("at the build");
-    for (auto& h : round().livesImages) EXPECT_EQ(h->fill, (eng::Color{0, 0, 0, 1}));
+    for (auto& h : hearts()) EXPECT_EQ(h->fill, (eng::Color{0, 0, 0, 1}));
     ASSERT_TRUE(guessWrong());
     ASSERT_EQ(run("wait 1600\ntap name:skipButton"), "");
     EXPECT_EQ(round().state().numLives, 3);
-    for (auto& h : round().livesImages) EXPECT_EQ(h->fill, (eng::Color{0, 0, 0, 1})) << h->name;
+    for (auto& h : hearts()) EXPECT_EQ(h->fill, (eng::Color{0, 0, 0, 1})) << h->name;
     expectNightLook("after a broken heart");
 }
 
@@ -167,21 +166,20 @@ TEST_P(PictureTheme, BackgroundKeepsItsPictureAndTheCirclesTakeTheBacking) {
     seedEntry(rec::keys::themeTable, rec::theme::active, c.theme);
     open("scripts.timeAttack");
     ASSERT_TRUE(g().isThemed);
-    WordRound& r = round();
-    EXPECT_EQ(r.background->fillImage, std::string("images/") + c.picture + ".png");
-    EXPECT_EQ(r.background->fill, c.background) << show(r.background->fill);
-    EXPECT_EQ(r.xBacking->fill, c.backing) << show(r.xBacking->fill);
-    EXPECT_EQ(r.skipBacking->fill, c.backing) << show(r.skipBacking->fill);
-    EXPECT_FLOAT_EQ(r.veil->alpha, 0.f);
+    EXPECT_EQ(named<eng::Rect>("background")->fillImage, std::string("images/") + c.picture + ".png");
+    EXPECT_EQ(named<eng::Rect>("background")->fill, c.background) << show(named<eng::Rect>("background")->fill);
+    EXPECT_EQ(named<eng::Circle>("xBacking")->fill, c.backing) << show(named<eng::Circle>("xBacking")->fill);
+    EXPECT_EQ(named<eng::Circle>("skipBacking")->fill, c.backing) << show(named<eng::Circle>("skipBacking")->fill);
+    EXPECT_FLOAT_EQ(named<eng::Rect>("nightVeil")->alpha, 0.f);
 
     // The next word's tiles take the theme's colour, and the repaint leaves the picture alone.
     solve();
     ASSERT_EQ(run("wait 1210"), "");
     ASSERT_GT(round().state().iteratorCheck, 1);
     const eng::Color main = quill::themeRow(c.theme).main;
-    for (size_t i = 0; i < 10; ++i) EXPECT_EQ(r.letterObjs[i]->fill, main) << "tile " << i + 1 << " " << show(r.letterObjs[i]->fill);
-    EXPECT_EQ(r.background->fillImage, std::string("images/") + c.picture + ".png");
-    EXPECT_EQ(r.background->fill, c.background);
+    for (size_t i = 0; i < 10; ++i) EXPECT_EQ(tile(i)->fill, main) << "tile " << i + 1 << " " << show(tile(i)->fill);
+    EXPECT_EQ(named<eng::Rect>("background")->fillImage, std::string("images/") + c.picture + ".png");
+    EXPECT_EQ(named<eng::Rect>("background")->fill, c.background);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,22 +216,22 @@ TEST_P(RoundOnDevice, TopOfTheScreenShiftsOnlyOnANotch) {
     ASSERT_EQ(r.layout().profile.isNotched, c.notched);
     const float titleShift = c.notched ? H / 18 : 0, infoShift = c.notched ? H / 35 : 0, helpShift = c.notched ? H / 50 : 0;
 
-    for (auto* o : {static_cast<eng::DisplayObject*>(r.xButton.get()), static_cast<eng::DisplayObject*>(r.skipButton.get()),
-                    static_cast<eng::DisplayObject*>(r.xBacking.get()), static_cast<eng::DisplayObject*>(r.skipBacking.get()),
-                    static_cast<eng::DisplayObject*>(r.titleBanner.get()), static_cast<eng::DisplayObject*>(r.titleText.get())})
+    for (auto* o : {static_cast<eng::DisplayObject*>(named<eng::Image>("xButton").get()), static_cast<eng::DisplayObject*>(named<eng::Image>("skipButton").get()),
+                    static_cast<eng::DisplayObject*>(named<eng::Circle>("xBacking").get()), static_cast<eng::DisplayObject*>(named<eng::Circle>("skipBacking").get()),
+                    static_cast<eng::DisplayObject*>(named<eng::Rect>("titleBanner").get()), static_cast<eng::DisplayObject*>(named<eng::Text>("bannerTitle").get())})
         EXPECT_NEAR(o->y, top + H / 22 + titleShift, 0.5f) << o->name;
     const float infoY = top + 2.75f * H / 11;
-    EXPECT_NEAR(r.infoBanner->y, infoY + infoShift, 0.5f);
-    const float lineH = r.clockText->height();
-    EXPECT_NEAR(r.clockText->y, infoY - lineH + infoShift, 0.5f);
-    EXPECT_NEAR(r.wordsText->y, infoY + infoShift, 0.5f);
-    for (auto& h : r.livesImages) EXPECT_GT(h->y, r.wordsText->y) << "the hearts stay under the words line";
+    EXPECT_NEAR(named<eng::Rect>("infoBanner")->y, infoY + infoShift, 0.5f);
+    const float lineH = named<eng::Text>("clockLine")->height();
+    EXPECT_NEAR(named<eng::Text>("clockLine")->y, infoY - lineH + infoShift, 0.5f);
+    EXPECT_NEAR(named<eng::Text>("wordsLine")->y, infoY + infoShift, 0.5f);
+    for (auto& h : hearts()) EXPECT_GT(h->y, named<eng::Text>("wordsLine")->y) << "the hearts stay under the words line";
     const float bankY = top + 6.75f * H / 11;
-    const float helpY = (infoY - 2.25f * H / 22 + bankY + H / 44) / 2 + r.helpText->height() / 2;
-    EXPECT_NEAR(r.helpText->y, helpY + helpShift, 0.5f);
+    const float helpY = (infoY - 2.25f * H / 22 + bankY + H / 44) / 2 + named<eng::Text>("helpLine")->height() / 2;
+    EXPECT_NEAR(named<eng::Text>("helpLine")->y, helpY + helpShift, 0.5f);
     // The word row, the bank and the tiles never move.
-    EXPECT_NEAR(r.bankBanner->y, bankY, 0.5f);
-    EXPECT_NEAR(r.letterObjs[0]->y, top + 2.2f * H / 3, 0.5f);
+    EXPECT_NEAR(named<eng::Rect>("bankBanner")->y, bankY, 0.5f);
+    EXPECT_NEAR(tile(0)->y, top + 2.2f * H / 3, 0.5f);
     lookShot(std::string("threeStrikes-") + c.device);
 }
 
@@ -242,7 +240,7 @@ TEST_P(RoundOnDevice, InfoLinesAndResultRowsShrinkOnAnIPad) {
     open("scripts.timeAttack");
     const float W = float(round().layout().geometry.screenWidth);
     const float expected = c.iPadClass ? W / 15 : W / 12;
-    for (auto& t : {round().clockText, round().wordsText, round().scoreText}) EXPECT_FLOAT_EQ(t->fontSize(), expected) << t->text();
+    for (auto& t : {named<eng::Text>("clockLine"), named<eng::Text>("wordsLine"), named<eng::Text>("scoreLine")}) EXPECT_FLOAT_EQ(t->fontSize(), expected) << t->text();
 
     for (int i = 0; i < 9; ++i) ASSERT_EQ(run("tap name:skipButton"), "");  // ten targets dealt
     ASSERT_EQ(round().state().allWordsTable.size(), 10u);
@@ -273,11 +271,11 @@ TEST_F(RoundGame, DailyInfoLinesFollowThePixelSizeNotTheModel) {
     deviceName = "android-1080x1920";
     open("scripts.dailyPlay", [this] { g().oniPad = true; });
     const float W = float(round().layout().geometry.screenWidth);
-    EXPECT_FLOAT_EQ(round().clockText->fontSize(), W / 12);
-    EXPECT_FLOAT_EQ(round().wordsText->fontSize(), W / 12);
-    EXPECT_EQ(round().titleText->fill, kWhite) << "the Daily banner title is white";
+    EXPECT_FLOAT_EQ(named<eng::Text>("clockLine")->fontSize(), W / 12);
+    EXPECT_FLOAT_EQ(named<eng::Text>("wordsLine")->fontSize(), W / 12);
+    EXPECT_EQ(named<eng::Text>("bannerTitle")->fill, kWhite) << "the Daily banner title is white";
     ASSERT_EQ(run("goto scripts.timeAttack fade\nwait 600"), "");
-    EXPECT_FLOAT_EQ(round().clockText->fontSize(), W / 15);
+    EXPECT_FLOAT_EQ(named<eng::Text>("clockLine")->fontSize(), W / 15);
 }
 
 } // namespace
@@ -301,7 +299,9 @@ TEST_P(RoundGolden, MatchesTheCommittedPicture) {
     const GoldenCase& c = GetParam();
     if (c.night) seedEntry(rec::keys::settingsTable, rec::settings::nightMode, true);
     open("scripts.timeAttack");
-    if (c.results) ASSERT_EQ(run("tap name:xButton\nwait 2500\ntap Okay\nwait 1000"), "");
+    if (c.results) {
+        ASSERT_EQ(run("tap name:xButton\nwait 2500\ntap Okay\nwait 1000"), "");
+    }
     const auto shot = std::filesystem::temp_directory_path() / (std::string("quillora-golden-") + c.name + ".png");
     ASSERT_EQ(run("shot " + shot.string()), "");
     EXPECT_TRUE(gametest::matchesGolden(shot, std::filesystem::path(QUILLORA_ROUND_GOLDEN_DIR) / (std::string(c.name) + ".png")));

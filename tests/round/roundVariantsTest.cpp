@@ -94,7 +94,9 @@ TEST_F(RoundVariant, FiveHeartsBreakOneByOneAndEndTheGame) {
     for (int broken = 1; broken <= 5; ++broken) {
         ASSERT_TRUE(guessWrong());
         EXPECT_NE(driver().findName("brokenHeart" + std::to_string(broken)), nullptr) << broken;
-        if (broken < 5) ASSERT_EQ(run("wait 1100"), "");
+        if (broken < 5) {
+            ASSERT_EQ(run("wait 1100"), "");
+        }
     }
     ASSERT_EQ(run("wait 1100"), "");
     EXPECT_TRUE(round().hasEnded());
