@@ -168,6 +168,15 @@ TEST_F(ChallengesTest, AFailedRunShowsFailedPaysNothingAndRecordsNothing) {
     ASSERT_EQ(run("expect Hell\nexpect Return to Challenges\nexpect-not Expand Results\nexpect-not Play Again\nexpect +0"), "");
     ASSERT_EQ(run("wait 1500\ntap Okay\nwait 50"), "");
     EXPECT_EQ(storedCoins(), 2);
+    // The only way out stands alone in the middle, raised while "Expand Results" is hidden.
+    const eng::Text* exit = nullptr;
+    eng::walk(engine().stage(), [&](const eng::DisplayObject& o) {
+        if (auto* t = dynamic_cast<const eng::Text*>(&o); t && t->text() == "Return to Challenges") exit = t;
+    }, true);
+    ASSERT_NE(exit, nullptr);
+    const float W = float(engine().width()), H = float(engine().height());
+    EXPECT_NEAR(exit->x, W / 2, 1);
+    EXPECT_NEAR(exit->y, 9.5f * H / 11 - H / 50, 1);
     auto stats = record("statTable");
     EXPECT_EQ(stats->num(rec::stats::hellCompl, 0), 0);
     EXPECT_EQ(rec::achStatus(*record("achTable"), rec::ach::hellCompleted), "incomplete");
