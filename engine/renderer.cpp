@@ -368,13 +368,17 @@ void Renderer::drawShape(const DisplayObject& o, const Xform& w, float alpha) {
             SDL_RenderFillRectF(sdl_, &r);
         }
         if (sw > 0 && o.stroke.a * alpha > 0.002f) {
-            const float s = sw * std::fabs(w.sx), h = s / 2;
+            const float h = sw * std::fabs(w.sx) / 2;
             SDL_SetRenderDrawColor(sdl_, to8(o.stroke.r), to8(o.stroke.g), to8(o.stroke.b), to8(o.stroke.a * alpha));
-            const SDL_FRect edges[4] = {{r.x - h, r.y - h, r.w + s, s},
-                                        {r.x - h, r.y + r.h - h, r.w + s, s},
-                                        {r.x - h, r.y + h, s, r.h - s},
-                                        {r.x + r.w - h, r.y + h, s, r.h - s}};
-            SDL_RenderFillRectsF(sdl_, edges, 4);
+            // Whole pixels shared by neighbouring edges: rounded separately they can leave a seam.
+            auto px = [](float v) { return static_cast<int>(std::lround(v)); };
+            const int ox0 = px(r.x - h), ox1 = px(r.x + r.w + h), ix0 = px(r.x + h), ix1 = px(r.x + r.w - h);
+            const int oy0 = px(r.y - h), oy1 = px(r.y + r.h + h), iy0 = px(r.y + h), iy1 = px(r.y + r.h - h);
+            const SDL_Rect edges[4] = {{ox0, oy0, ox1 - ox0, iy0 - oy0},
+                                       {ox0, iy1, ox1 - ox0, oy1 - iy1},
+                                       {ox0, iy0, ix0 - ox0, iy1 - iy0},
+                                       {ix1, iy0, ox1 - ix1, iy1 - iy0}};
+            SDL_RenderFillRects(sdl_, edges, 4);
         }
         return;
     }

@@ -144,4 +144,23 @@ MenuEntryState menuEntryTutorial(App& app) {
     return st;
 }
 
+MenuEntryState menuEntryChallenges(App& app) {
+    Globals& g = app.g;
+    MenuEntryState st;
+    g.currentScreen = "challenges";
+    st.variant = serviceVariantFor(app.services().system().targetStore());
+    g.universalPause = false;
+    readSettingsFlags(app);
+    app.services().audio().loadSound(kClickSound);
+    startAmazonService(app);
+    // The hand-over of a match; the local player's own id stays, it is no match value.
+    g.numMode = 5;
+    g.matchId.reset();
+    g.isHost = 0;
+    g.isGuest = 0;
+    g.otherPlayerId.reset();
+    g.myDate = {};
+    return st;
+}
+
 } // namespace quill

@@ -36,6 +36,9 @@ MenuEntryState menuEntryOptions(App& app);
 // `returnTo` (the screen that opened the statistics) so Back still leads there.
 MenuEntryState menuEntryStatScreen(App& app, const std::string& returnTo);
 MenuEntryState menuEntryTutorial(App& app);
+// Challenges menu: its share of the step. No statistics, achievements or store-exit rule, the music
+// left alone, the two-player values reset, the date emptied.
+MenuEntryState menuEntryChallenges(App& app);
 
 // The pieces, for screens that run them on their own.
 void resetHandOver(Globals& g);         // rSeed, names, universalPause, the flags false/true/true

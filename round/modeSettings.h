@@ -123,6 +123,7 @@ struct ModeSettings {
     std::string leaderboard;  // board key submitted at the end ("" = none)
     bool watchesPause = false;
     bool pacesAds = true;
+    bool endSound = true;  // the completed sound when the game stops; false leaves it to the ending
 
     // Messages (the accept and reject lists of the help line).
     std::vector<std::string> praise;

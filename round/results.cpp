@@ -93,12 +93,17 @@ void ResultsOverlay::show() {
     expandText_->y = boxY + 2.5f * H / 11 + expandText_->height();
     playAgainText_ = label(*preview_, "Play Again", W / 15, left + W / 4, top + 9.5f * H / 11, kLight);
     exitText_ = label(*preview_, round_.settings().exitButton.label, W / 15, left + 3 * W / 4, top + 9.5f * H / 11, kLight);
-    if (!round_.settings().showPlayAgain) playAgainText_->isVisible = false;
+    const int n = int(round_.state().allWordsTable.size());
+    if (!round_.settings().showPlayAgain) {
+        // The exit stands alone in the middle, a little higher when "Expand Results" is hidden.
+        playAgainText_->isVisible = false;
+        exitText_->x = left + W / 2;
+        if (n < 6) exitText_->y -= H / 50;
+    }
 
     round_.app().inHouseAd(*preview_);
     listenPreview(true);
 
-    const int n = int(round_.state().allWordsTable.size());
     int shown = n;
     if (n < 6) expandText_->alpha = 0;
     else shown = round_.isIPadClass() ? 5 : 6;

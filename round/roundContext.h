@@ -32,7 +32,13 @@ public:
     void submitScore(const std::string& key, double value);
     std::string targetStore() const;
     void showHelp(const std::string& text);
-    // Removes the tiles and opens the results (for an end step of the mode's own).
+    // For an end step of the mode's own: the round's group, layout and scheduler, the tiles taken
+    // out of play or off the screen, and the results.
+    eng::Group& group();
+    const quill::ScreenLayout& layout() const;
+    eng::Scheduler& sched();
+    void freezeTiles();
+    void removeTiles();
     void openResults();
     bool won() const;
     bool allAtMostOneGuess() const;

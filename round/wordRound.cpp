@@ -88,6 +88,11 @@ void RoundContext::submitScore(const std::string& key, double value) { round_.su
 std::string RoundContext::targetStore() const { return round_.targetStore(); }
 void RoundContext::showHelp(const std::string& text) { round_.showHelp(text); }
 void RoundContext::openResults() { round_.openResults(); }
+eng::Group& RoundContext::group() { return round_.group(); }
+const quill::ScreenLayout& RoundContext::layout() const { return round_.layout(); }
+eng::Scheduler& RoundContext::sched() { return round_.sched(); }
+void RoundContext::freezeTiles() { round_.freezeTiles(); }
+void RoundContext::removeTiles() { round_.destroyLetters(); }
 bool RoundContext::won() const { return round_.won(); }
 bool RoundContext::allAtMostOneGuess() const { return round_.allAtMostOneGuess(); }
 
@@ -786,7 +791,7 @@ void WordRound::killClock() {
     state_.word.myActives = 0;
     if (skipButton) skipButton->clearListeners();
     if (xButton) xButton->clearListeners();
-    app().playSound(kCompleted);
+    if (settings_.endSound) app().playSound(kCompleted);
     for (auto& h : scaleUp) h.cancel();
     for (auto& h : scaleDown) h.cancel();
     state_.heartbeatStopped = true;
@@ -820,6 +825,11 @@ void WordRound::standardEnd() {
 void WordRound::openResults() {
     destroyLetters();
     resultsScreen();
+}
+
+void WordRound::freezeTiles() {
+    for (auto& tile : letterObjs)
+        if (tile) tile->clearListeners();
 }
 
 void WordRound::stopSteps() {

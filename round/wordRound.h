@@ -91,6 +91,11 @@ public:
     eng::Scheduler& sched() { return scene_.sched(); }
     const ScreenLayout& layout() const { return scene_.app().screen(); }
     bool isIPadClass() const;
+    // Takes the bank tiles out of play.
+    void freezeTiles();
+    // Stops the round's steps and their pause watch (leaving the results).
+    void stopSteps();
+
     // Where bank tile `num` (1-10) rests.
     eng::Point bankPlace(int num) const;
     // "fiveWordList.txt": the words any guess may be.
@@ -107,8 +112,6 @@ private:
     eng::Handle gameTimer, ayeTimer, giveTimer, changeTimer, mlTimer;
     eng::Handle nightTimer;
     std::vector<eng::Handle> scaleUp, scaleDown;  // the heartbeat phases, one per heart
-    // Stops the round's steps and their pause watch (leaving the results).
-    void stopSteps();
 
     // --- display objects ---
     std::array<std::shared_ptr<eng::Image>, 10> letterObjs;

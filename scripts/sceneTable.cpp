@@ -3,6 +3,7 @@
 #include <array>
 #include <iostream>
 
+#include "scripts/challengeRuns/challengesMenu.h"
 #include "scripts/dailyPlay.h"
 #include "scripts/mainMenu.h"
 #include "scripts/options.h"
@@ -34,7 +35,7 @@ const std::array kScenes{
     SceneRow{"scripts.threeStrikes", "threestrikes", make<ThreeStrikes>},
     SceneRow{"scripts.dailyPlay", "daily", make<DailyPlay>},
     SceneRow{"scripts.themeStore", "", nullptr},
-    SceneRow{"scripts.challengeRuns.challengesMenu", "", nullptr},
+    SceneRow{"scripts.challengeRuns.challengesMenu", "", make<ChallengesMenu>},
     SceneRow{"scripts.challengeRuns.destruction", "hellmode", nullptr},
     SceneRow{"scripts.challengeRuns.obscure", "obscure", nullptr},
     SceneRow{"scripts.challengeRuns.enigma", "enigma", nullptr},

@@ -59,13 +59,18 @@ TEST(WordFiles, ObscureList) {
     const auto words = strictWords(kWords / obscureListFile);
     const WordList dict = buildDictionary(kWords);
     const WordList targets = buildGameDictionary(kWords);
-    EXPECT_GE(words.size(), 20u);
+    // Enough that a player who replays the run does not meet the same targets within a few runs.
+    EXPECT_GE(words.size(), 150u);
+    EXPECT_EQ(std::set<std::string>(words.begin(), words.end()).size(), words.size());
+    std::set<char> firsts;
     for (const auto& w : words) {
+        firsts.insert(w[0]);
         EXPECT_TRUE(allIn(w, 'a', 'z')) << w;
         EXPECT_NE(std::string_view("jkqxz").find(w[0]), std::string_view::npos) << w;
         EXPECT_TRUE(dict.contains(toUpperWord(w))) << w;
         EXPECT_FALSE(targets.contains(w)) << w << " is a common target, not obscure";
     }
+    EXPECT_EQ(firsts, (std::set<char>{'j', 'k', 'q', 'x', 'z'})) << "every rare letter has words";
 }
 
 TEST(WordFiles, CrossFiles) {

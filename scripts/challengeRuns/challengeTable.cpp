@@ -1,0 +1,41 @@
+#include "scripts/challengeRuns/challengeTable.h"
+
+#include "records/records.h"
+
+namespace quill::challenges {
+
+namespace {
+using eng::rgb255;
+namespace st = rec::stats;
+namespace ach = rec::ach;
+
+const std::array<ChallengeCard, kRunCount> kCards{{
+    {Run::Obscure, "Obscure", "obscure", rgb255(135, 205, 175), "Obscure", 5, "scripts.challengeRuns.obscure",
+     "5 Minutes, 10 words. First Letter has to start with K,J,Q,X or Z"},
+    {Run::SandBox, "SandBox", "sandbox", rgb255(119, 70, 134), "Sandbox", 5, "scripts.challengeRuns.freestyle",
+     "Spell any word you can, 5 blanks, press skip to get new letters"},
+    {Run::CrossWord, "CrossWord", "crossword", rgb255(42, 89, 114), "Cross", 5, "scripts.challengeRuns.crossWord",
+     "Spell 2 words at once with only the second letter given, 5 sets, 10 minutes."},
+    {Run::Hell, "Hell", "hell", rgb255(64, 64, 64), "Hell", 10, "scripts.challengeRuns.destruction",
+     "15 seconds to spell a word, -5s if wrong, -3s for skips."},
+    {Run::Enigma, "Enigma", "enigma", rgb255(243, 196, 115), "Enigma", 10, "scripts.challengeRuns.enigma",
+     "1 Letter given,no skips,10 words,10 minutes."},
+    {Run::Combo, "Combination", "combination", rgb255(14, 172, 189), "Combo", 10, "",
+     "A mix of every game mode. Randomly generated every time you play."},
+}};
+
+const std::array<ChallengeRun, kRunCount> kRuns{{
+    {"Obscure", "obscure", "obscure", 5, st::obscureCompl, ach::obscureCompleted, "Obscure", true},
+    {"SandBox", "freestyle", "freestyle", 5, st::freestyleCompl, ach::sandBoxCompleted, "SandBox", true},
+    {"CrossWord", "crossWord", "crossword", 5, st::crosswordCompl, ach::crossWordCompleted, "CrossWord", true},
+    {"Hell", "hellmode", "hellmode", 10, st::hellCompl, ach::hellCompleted, "Hell", true},
+    {"Enigma", "enigma", "enigma", 10, st::enigmaCompl, ach::enigmaCompleted, "Enigma", true},
+    {"Combo", "combination", "combination", 10, st::comboCompl, ach::comboCompleted, "Combination", false},
+}};
+} // namespace
+
+const std::array<ChallengeCard, kRunCount>& challengeCards() { return kCards; }
+const ChallengeCard& challengeCard(Run run) { return kCards[std::size_t(run)]; }
+const ChallengeRun& challengeRun(Run run) { return kRuns[std::size_t(run)]; }
+
+} // namespace quill::challenges

@@ -1,0 +1,46 @@
+#pragma once
+// The six challenges as data: what the challenges menu sells (cards, rules, prices) and what each
+// run's ending pays and records. The menu writes no completion record; the runs do, at their end.
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "engine/display.h"
+
+namespace quill::challenges {
+
+enum class Run { Obscure, SandBox, CrossWord, Hell, Enigma, Combo };
+inline constexpr std::size_t kRunCount = 6;
+
+struct ChallengeCard {
+    Run run;
+    const char* name;          // under the card
+    const char* picture;       // "images/<picture>.png"
+    eng::Color intro;          // the disc that shrinks away at the build
+    const char* overlayTitle;  // the rule overlay's title
+    int price;                 // coins
+    const char* scene;         // entered after payment ("" for Combo: its rule draw comes first)
+    const char* rules;
+};
+
+// The cards in the menu's order: Obscure, SandBox, CrossWord, Hell, Enigma, Combo.
+const std::array<ChallengeCard, kRunCount>& challengeCards();
+const ChallengeCard& challengeCard(Run run);
+
+// What a run's ending needs of it.
+struct ChallengeRun {
+    const char* title;       // the results' title
+    const char* screenTag;   // `currentScreen`
+    const char* replayName;  // what the hidden "Play Again" would hand the relay
+    int reward;              // coins paid back when completed: the entry price
+    std::size_t statFlag;    // statTable completion flag
+    std::size_t achSlot;     // achTable slot earned on completion
+    const char* goalName;    // the "compCha" goal's run name
+    bool pacesAds;           // the results run the interstitial pacing
+};
+const ChallengeRun& challengeRun(Run run);
+
+inline constexpr char kChallengesMenu[] = "scripts.challengeRuns.challengesMenu";
+inline constexpr char kComboScene[] = "scripts.challengeRuns.combination";
+
+} // namespace quill::challenges

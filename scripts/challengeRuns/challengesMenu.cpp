@@ -1,0 +1,250 @@
+#include "scripts/challengeRuns/challengesMenu.h"
+
+#include "records/records.h"
+#include "scripts/menuKit/menuServices.h"
+
+namespace quill {
+
+using namespace menus;
+using namespace challenges;
+
+void ChallengesMenu::load() {
+    entry_ = menuEntryChallenges(app());
+    L_ = computeLayout(app());
+}
+
+float ChallengesMenu::cardFactor() const { return L_.iPadClass ? 0.75f * L_.ratioW : 1.f; }
+
+void ChallengesMenu::build(eng::Group& view) {
+    popup_ = {};
+    overlay_.reset();
+    coinText_.reset();
+    overlayCard_ = 0;
+    draw_ = {};
+    leaving_ = false;
+    const float W = L_.W, H = L_.H, x0 = L_.left, y0 = L_.top;
+    const int theme = app().activeTheme();
+
+    // 1-2. background, title bar
+    background_ = makeBackground(view, app(), L_);
+    titleBar_ = eng::newRect(view, x0 + W / 2, y0 + H / 22, W / 2, H / 11);
+    titleBar_->setFillColor(kDefaultMain);
+    titleBar_->name = "titleBar";
+    tag(titleBar_, "buttons");
+    setNightRole(titleBar_, NightRole::Accent);
+    title_ = label(view, "Challenges", "GeosansLight", W / 10, titleBar_->x, titleBar_->y, kDayBackground);
+    tag(title_, "titleText");
+    setNightRole(title_, NightRole::Text);
+
+    // 3-4. back and leaderboard buttons over their backing discs
+    back_ = scaledIcon(view, L_, L_.icon("back"), x0 + W / 8, 0);
+    back_->anchorY = 0;
+    back_->y = y0 + H / 100;
+    back_->name = "backButton";
+    tag(back_, "buttons");
+    setNightRole(back_, NightRole::Accent);
+    const float backW = back_->width() * back_->xScale;
+    auto backBacking = eng::newCircle(view, back_->x, back_->y + back_->height() * back_->yScale / 2, 0.98f * backW / 2);
+    backBacking->setFillColor(backingCircleColor(theme));
+    view.moveToFront(back_.get());
+    onTapDo(back_, [this] { goHome(); });
+
+    const int edge = L_.leaderboardFrame();
+    leader_ = eng::newSprite(view, L_.icon("leaderboardSprite"), edge, 10, 500);
+    leader_->xScale = leader_->yScale = L_.scale;
+    leader_->x = x0 + 7 * W / 8;
+    leader_->anchorY = 0;
+    leader_->y = y0 + H / 100;
+    leader_->name = "leaderboardButton";
+    tag(leader_, "buttons");
+    setNightRole(leader_, NightRole::Accent);
+    auto leaderBacking = eng::newCircle(view, leader_->x, leader_->y + edge * L_.scale / 2, 0.98f * edge * L_.scale / 2);
+    leaderBacking->setFillColor(backingCircleColor(theme));
+    view.moveToFront(leader_.get());
+
+    // 5-7. the cards, their names and the intro discs over them
+    const float radius = 0.16f * W * cardFactor();
+    const float rowsY[3] = {2.5f / 11, 5.25f / 11, 8.f / 11};
+    const float nameSize = W / 17;
+    std::vector<eng::ObjPtr> moved = {back_, backBacking, leader_, leaderBacking, titleBar_, title_};
+    for (size_t k = 0; k < kRunCount; ++k) {
+        const ChallengeCard& cc = challengeCards()[k];
+        const float x = x0 + (k % 2 == 0 ? W / 4 : 3 * W / 4);
+        const float y = y0 + rowsY[k / 2] * H;
+        auto card = eng::newCircle(view, x, y, radius);
+        card->fillImage = std::string("images/") + cc.picture + ".png";
+        card->name = "card" + std::to_string(k + 1);
+        const int number = int(k) + 1;
+        onTapDo(card, [this, number] { showChallengeOps(number); });
+        auto name = label(view, cc.name, "GeosansLight", nameSize, x, y + radius + 0.8f * nameSize, kBlack);
+        tag(name, "buttonText");
+        setNightRole(name, NightRole::Text);
+        name->alpha = 0;
+        auto disc = eng::newCircle(view, x, y, radius);
+        disc->setFillColor(cc.intro);
+        const double delay = 250.0 * double(k);
+        sched().tween(disc, {.alpha = 0.f, .xScale = 0.f, .yScale = 0.f, .time = 750, .delay = delay,
+                             .ease = eng::Ease::InExpo});
+        sched().tween(name, {.alpha = 1.f, .time = 1000, .delay = delay, .ease = eng::Ease::InExpo});
+        cards_[k] = card;
+        names_[k] = name;
+        introDiscs_[k] = disc;
+        moved.insert(moved.end(), {card, name, disc});
+    }
+
+    // 8-9. the hidden popup and the night veil
+    popup_.create(app(), sched(), view, L_, leader_, {.goToStats = [this] { goToStats(); }});
+    veil_ = newNightVeil(view, L_.geometry, g().isNightMode);
+
+    // 10. theme, then the night colours over it
+    std::vector<eng::ObjPtr> themed = {background_, title_, back_, titleBar_, leader_};
+    themed.insert(themed.end(), names_.begin(), names_.end());
+    app().setTheme(themed);
+    nightMode();
+
+    // 11. the promotion banner lies under the veil too; the popup's picture stays above it
+    app().inHouseAd(view);
+    veil_->toFront();
+    popup_.picture()->toFront();
+
+    // 12. the secret button
+    onTapDo(titleBar_, [this] { secretButton(); });
+
+    // 13. notch
+    if (g().isNotched)
+        for (auto& o : moved) o->y += H / 18;
+}
+
+void ChallengesMenu::nightMode() {
+    if (g().isNightMode) paintNight(*background_->parent());
+    setNightVeil(*veil_, g().isNightMode);
+}
+
+void ChallengesMenu::secretButton() {
+    app().decideGoals(false, "secButton", "challenge menu");
+    for (auto& c : cards_) c->xScale = -c->xScale;
+    sched().after(250, [this] {
+        for (auto& c : cards_) c->xScale = -c->xScale;
+    });
+}
+
+void ChallengesMenu::showChallengeOps(int card) {
+    if (overlay_ || card < 1 || card > int(kRunCount)) return;
+    const ChallengeCard& cc = challengeCards()[size_t(card - 1)];
+    const float W = L_.W, H = L_.H, x0 = L_.left, y0 = L_.top;
+    const eng::Color backCo = g().backCo, mainCo = g().mainCo;
+    playClick(app());
+    overlayCard_ = card;
+    auto& view = *background_->parent();
+    overlay_ = eng::newGroup(view);
+    overlay_->name = "ruleOverlay";
+
+    auto panel = eng::newRect(*overlay_, x0 + W / 2, y0 + H / 2, W, H);
+    panel->setFillColor(kBlack);
+    panel->onTouch([](const eng::TouchEvent&) { return true; });
+    onTapDo(panel, [] {});
+
+    const float drop = g().isNotched ? H / 15 : 0;
+    const float topY = y0 + H / 20 + drop;
+    auto titleBox = eng::newRect(*overlay_, x0 + W / 2, topY, W / 3, H / 13);
+    titleBox->setFillColor(mainCo);
+    label(*overlay_, cc.overlayTitle, "GeosansLight", W / 10, titleBox->x, topY, kWhite)->name = "overlayTitle";
+
+    auto xIcon = scaledIcon(*overlay_, L_, L_.icon("x"), x0 + W / 10, topY);
+    xIcon->setFillColor(mainCo);
+    xIcon->name = "overlayX";
+    auto xDisc = eng::newCircle(*overlay_, xIcon->x, xIcon->y, 0.98f * xIcon->width() * xIcon->xScale / 2);
+    xDisc->setFillColor(backCo);
+    overlay_->moveToFront(xIcon.get());
+    onTapDo(xIcon, [this] { closeShowOp(); });
+
+    const double balance = rec::statEntry(*app().records().read(rec::keys::themeTable), rec::theme::coins);
+    auto coin = scaledIcon(*overlay_, L_, L_.icon("coin"), x0 + W / 2 + W / 6 + W / 12, topY);
+    coin->name = "overlayCoin";
+    coinText_ = label(*overlay_, std::to_string((long long)balance), "GeosansLight", W / 15, 0, topY, kWhite);
+    coinText_->anchorX = 0;
+    coinText_->x = coin->x + coin->width() * coin->xScale / 2 + W / 50;
+    coinText_->name = "overlayCoins";
+
+    auto frame = eng::newRect(*overlay_, x0 + W / 2, y0 + H / 2 + drop, 0.9f * W, H / 2);
+    frame->setFillColor(backCo);
+    frame->setStrokeColor(mainCo);
+    frame->strokeWidth = W / 25;
+    label(*overlay_, cc.rules, "GeosansLight", W / 13, frame->x, frame->y, mainCo, 0.75f * W)->name = "ruleText";
+
+    auto play = eng::newRect(*overlay_, x0 + W / 2, y0 + 9 * H / 11, 0.8f * W, H / 10.5f);
+    play->setFillColor(mainCo);
+    play->name = "playButton";
+    label(*overlay_, "Play: " + std::to_string(cc.price) + " coins", "GeosansLight", W / 11, play->x, play->y, kWhite);
+    onTapDo(play, [this] { buyList(); });
+
+    // Each opening adds a banner of its own; it stays when the overlay closes.
+    app().inHouseAd(view);
+}
+
+void ChallengesMenu::closeShowOp() {
+    if (!overlay_) return;
+    playClick(app());
+    overlay_->removeSelf();
+    overlay_.reset();
+    coinText_.reset();
+    overlayCard_ = 0;
+}
+
+void ChallengesMenu::buyList() {
+    if (!overlay_ || leaving_) return;
+    const ChallengeCard& cc = challengeCards()[size_t(overlayCard_ - 1)];
+    // The live record at the tap: coins credited since the overlay opened count, and stay.
+    auto themes = app().records().read(rec::keys::themeTable);
+    const double balance = rec::statEntry(*themes, rec::theme::coins);
+    if (balance < cc.price) {
+        svc::alert(app(), "Insufficent Funds!", "You don't have enough coins to purchase this item!",
+                   {"Okay", "Get Coins"}, [this](int choice) {
+                       if (choice != 2) return;
+                       g().openStore = true;
+                       leave("scripts.themeStore", "fade");
+                   });
+        return;
+    }
+    playClick(app());
+    const double left = balance - cc.price;
+    coinText_->setText(std::to_string((long long)left));
+    themes->set(rec::theme::coins, left);
+    app().records().save(rec::keys::themeTable);
+    if (cc.run == Run::Combo) {
+        draw_.start(app(), sched(), *background_->parent(), L_, cardFactor(), [this] { goToCombination(); });
+        return;
+    }
+    goToRun(cc);
+}
+
+void ChallengesMenu::goToRun(const ChallengeCard& card) {
+    playClick(app());
+    leave(card.scene, "");
+}
+
+void ChallengesMenu::goToCombination() {
+    playClick(app());
+    leave(kComboScene, "");
+}
+
+void ChallengesMenu::goHome() {
+    playClick(app());
+    playClick(app());
+    leave("scripts.playMenu", "");
+}
+
+void ChallengesMenu::goToStats() {
+    g().lastScreen = "challengeRuns.challengesMenu";
+    g().hasBought = false;
+    playClick(app());
+    leave("scripts.statScreen", "fade");
+}
+
+void ChallengesMenu::leave(const std::string& scene, const std::string& effect) {
+    if (leaving_) return;
+    leaving_ = true;
+    changeScene(app(), scene, effect);
+}
+
+} // namespace quill

@@ -1,0 +1,55 @@
+#pragma once
+// The Combo run's rule draw: three rows of three boxes ("Handicap", "Removed", "Time") that light up
+// in turn like a spinner, each stopping on one box; then the choices with their captions and
+// "Tap to Continue". It leaves the rules in `myDecided` and `wordComplete` for the run.
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/display.h"
+#include "engine/scheduler.h"
+#include "main.h"
+#include "scripts/menuKit/menuKit.h"
+
+namespace quill::challenges {
+
+// The box a row of s steps stops on: step n lights box ((n - 1) mod 3) + 1.
+inline int stopBox(int steps) { return (steps - 1) % 3 + 1; }
+// The caption of the chosen box of a row (1-3), box 1-3.
+std::string comboCaption(int row, int box);
+
+class ComboRuleDraw {
+public:
+    // `cardFactor` is the menu's card size factor (it sizes "Tap to Continue"); `goToCombination`
+    // runs once, at the first tap after "Tap to Continue" shows.
+    void start(App& app, eng::Scheduler& sched, eng::Group& parent, const menus::Layout& L, float cardFactor,
+               std::function<void()> goToCombination);
+    std::array<int, 3> steps() const { return steps_; }
+
+private:
+    struct Row {
+        std::shared_ptr<eng::Text> title;
+        std::array<std::shared_ptr<eng::Group>, 3> boxes;
+        std::array<std::shared_ptr<eng::Rect>, 3> frames;
+        float boxY = 0;
+    };
+    void buildRow(int r, float titleY);
+    void startRow(int r);
+    void switchColor();
+    void showInMotion();
+
+    App* app_ = nullptr;
+    eng::Scheduler* sched_ = nullptr;
+    menus::Layout L_;
+    float cardFactor_ = 1, side_ = 0;
+    std::shared_ptr<eng::Group> group_;
+    std::shared_ptr<eng::Rect> panel_;
+    std::array<Row, 3> rows_;
+    std::array<int, 3> steps_{};
+    int row_ = 1, counter_ = 0, highlight_ = 1;
+    std::function<void()> goToCombination_;
+    bool continued_ = false;
+};
+
+} // namespace quill::challenges

@@ -1,0 +1,352 @@
+// The challenges menu, the Combo rule draw and the challenge ending, played through the driver:
+// paying for a card and entering its run, short of coins, the rule draw's one way out, a run that
+// fails and one that completes, the menu's other ways out; plus screenshots day and night.
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "../support/gameFixture.h"
+#include "platform/kvStore.h"
+#include "records/records.h"
+#include "scripts/challengeRuns/challengeEnding.h"
+#include "scripts/challengeRuns/challengesMenu.h"
+#include "scripts/sceneTable.h"
+
+namespace {
+
+using gametest::GameFixture;
+using quill::challenges::ChallengeRunScene;
+using quill::challenges::Run;
+
+constexpr char kMenu[] = "scripts.challengeRuns.challengesMenu";
+constexpr char kHell[] = "scripts.challengeRuns.destruction";
+
+// Until the Hell run lands in the scene table: a run on the Hell clock (15 s, no reset), ending
+// through the challenge ending like every run.
+qround::ModeSettings hellLikeSettings() {
+    qround::ModeSettings m;
+    m.clockRule.start = 15;
+    m.clockRule.step = -1;
+    m.clockRule.resetEachWord = false;
+    m.scoreRule = qround::ScoreRule::None;
+    m.showsScoreLine = false;
+    m.wordsOutOf = 10;
+    m.lateSolveSlot = 0;
+    m.praise = {"Fantastic!", "Great!", "Good Job!", "Correct!", "You're on a roll!"};
+    m.rejection = {"Nope!", "Try Again!", "Not Quite!", "Keep Trying!"};
+    return m;
+}
+
+class ChallengesTest : public GameFixture {
+protected:
+    // A returning player at the challenges menu with `coins`.
+    void boot(double coins, bool night = false) {
+        quill::registerScenes(app());
+        auto& scenes = engine().scenes();
+        if (!scenes.has(kHell))
+            scenes.add(kHell, std::make_unique<ChallengeRunScene>(app(), Run::Hell, hellLikeSettings(),
+                                                                  quill::challenges::tenWordsSolved));
+        for (const char* s : {"scripts.themeStore", "scripts.challengeRuns.obscure", "scripts.challengeRuns.freestyle",
+                              "scripts.challengeRuns.crossWord", "scripts.challengeRuns.enigma"})
+            if (!scenes.has(s)) standIns[s] = standIn(s);
+        auto& store = services().store();
+        store.save("statTable", plat::Value(plat::Table::list({0, 0, 0, 0, 0, 0, 0, 0, 0})));
+        store.save("settingsTable", plat::Value(plat::Table::list({night, true, true})));
+        app().start();
+        ASSERT_EQ(run("wait 600"), "");
+        setCoins(coins);
+        ASSERT_EQ(run(std::string("goto ") + kMenu + "\nwait 100\nexpect-scene " + kMenu), "");
+    }
+    void setCoins(double coins) {
+        app().records().read(rec::keys::themeTable)->set(rec::theme::coins, coins);
+        app().records().save(rec::keys::themeTable);
+    }
+    // The saved balance, read back from the database rather than the live table.
+    double storedCoins() {
+        plat::KeyValueStore onDisk(services().store().path());
+        auto t = onDisk.table(rec::keys::themeTable);
+        return t ? t->num(rec::theme::coins, -1) : -1;
+    }
+    quill::ChallengesMenu& menu() { return *static_cast<quill::ChallengesMenu*>(engine().scenes().find(kMenu)); }
+    // Today's goals by hand, progress 0.
+    void setGoals(const std::array<std::string, 3>& kinds) {
+        app().decideGoals(true, "");
+        auto goals = app().records().read(rec::keys::goalSaveTable);
+        for (int s = 1; s <= 3; ++s) {
+            goals->set(rec::goals::kindEntry(s), kinds[size_t(s - 1)]);
+            goals->set(rec::goals::targetEntry(s), 1);
+            goals->set(rec::goals::progressEntry(s), 0);
+        }
+        app().records().save(rec::keys::goalSaveTable);
+    }
+    double goalProgress(int s) { return app().records().read(rec::keys::goalSaveTable)->num(rec::goals::progressEntry(s)); }
+
+    // The word on show and its blanks, as the round tags them for tests.
+    std::string target() { return driver().findName("wordRow")->tag("target"); }
+    std::string pattern() { return driver().findName("wordRow")->tag("pattern"); }
+    void solve() {
+        std::map<int, char> free;
+        for (int i = 1; i <= 10; ++i)
+            if (auto t = driver().findName("tile" + std::to_string(i)); t && t->hasListener()) free[i] = t->tag("type")[0];
+        const std::string p = pattern(), t = target();
+        for (size_t i = 0; i < p.size(); ++i) {
+            if (p[i] != '_') continue;
+            auto it = std::find_if(free.begin(), free.end(), [&](auto& kv) { return kv.second == t[i]; });
+            ASSERT_NE(it, free.end()) << "no free tile " << t[i];
+            ASSERT_EQ(run("tap name:tile" + std::to_string(it->first)), "");
+            free.erase(it);
+        }
+    }
+    std::string alertTitle() { return services().alerts().currentTitle(); }
+    std::string shot(const std::string& name) {
+        const auto dir = std::filesystem::temp_directory_path() / "quillora-challenges-shots";
+        std::filesystem::create_directories(dir);
+        const std::string file = (dir / (name + ".png")).string();
+        EXPECT_EQ(run("shot " + file), "");
+        return file;
+    }
+    void comboDraw(bool comboBuilt);
+    std::map<std::string, gametest::StandInScene*> standIns;
+};
+
+// Each card's price, rules and run: a balance equal to the price enters and leaves 0 saved; one
+// coin short shows the alert and takes nothing.
+TEST_F(ChallengesTest, EachCardSellsItsRunAtItsPrice) {
+    struct Case { int card; const char* title; int price; const char* scene; const char* rules; };
+    const Case cases[] = {
+        {1, "Obscure", 5, "scripts.challengeRuns.obscure", "5 Minutes, 10 words. First Letter has to start with K,J,Q,X or Z"},
+        {2, "Sandbox", 5, "scripts.challengeRuns.freestyle", "Spell any word you can, 5 blanks, press skip to get new letters"},
+        {3, "Cross", 5, "scripts.challengeRuns.crossWord", "Spell 2 words at once with only the second letter given, 5 sets, 10 minutes."},
+        {4, "Hell", 10, kHell, "15 seconds to spell a word, -5s if wrong, -3s for skips."},
+        {5, "Enigma", 10, "scripts.challengeRuns.enigma", "1 Letter given,no skips,10 words,10 minutes."},
+    };
+    boot(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        setCoins(c.price - 1);
+        const std::string open = "goto " + std::string(kMenu) + "\nwait 100\ntap name:card" + std::to_string(c.card) + "\nwait 50";
+        ASSERT_EQ(run(open + "\nexpect " + c.title + "\nexpect " + c.rules + "\nexpect Play: " + std::to_string(c.price) + " coins"),
+                  "");
+        ASSERT_EQ(run("expect " + std::to_string(c.price - 1) + "\ntap name:playButton\nwait 50"), "");
+        EXPECT_EQ(alertTitle(), "Insufficent Funds!");
+        EXPECT_EQ(storedCoins(), c.price - 1);
+        ASSERT_EQ(run("tap Okay\nwait 50\nexpect-scene " + std::string(kMenu)), "");
+        EXPECT_TRUE(menu().overlayOpen()) << "Okay leaves the overlay open";
+        ASSERT_EQ(run("tap name:overlayX\nwait 50"), "");
+        EXPECT_FALSE(menu().overlayOpen());
+
+        setCoins(c.price);
+        ASSERT_EQ(run(open + "\ntap name:playButton\nwait 200\nexpect-scene " + c.scene), "");
+        EXPECT_EQ(storedCoins(), 0);
+    }
+}
+
+TEST_F(ChallengesTest, GetCoinsSendsThePlayerToTheStoresCoinPacks) {
+    boot(4);
+    ASSERT_EQ(run("tap name:card1\nwait 50\ntap name:playButton\nwait 50"), "");
+    ASSERT_EQ(alertTitle(), "Insufficent Funds!");
+    ASSERT_EQ(run("expect You don't have enough coins to purchase this item!\ntap Get Coins\nwait 600"), "");
+    EXPECT_EQ(engine().scenes().current(), "scripts.themeStore");
+    EXPECT_TRUE(g().openStore);
+    EXPECT_EQ(storedCoins(), 4);
+}
+
+// Hell bought with 12 coins, then left to run out: "FAILED!", no reward, nothing recorded.
+TEST_F(ChallengesTest, AFailedRunShowsFailedPaysNothingAndRecordsNothing) {
+    boot(12);
+    ASSERT_EQ(run("tap name:card4\nwait 50\ntap name:playButton\nwait 200"), "");
+    ASSERT_EQ(run(std::string("expect-scene ") + kHell + "\nexpect Time: 0:15"), "");
+    EXPECT_EQ(storedCoins(), 2);
+    EXPECT_EQ(g().currentScreen, "hellmode");
+
+    ASSERT_EQ(run("wait 15000\nwait 1700\nexpect CHALLENGE\nexpect-not FAILED!\nwait 600\nexpect FAILED!"), "");
+    auto result = std::static_pointer_cast<eng::Text>(driver().findName("challengeResult"));
+    EXPECT_EQ(result->fill, quill::challenges::kFailedRed);
+    // Nothing answers under the curtain.
+    ASSERT_EQ(run("tap name:xButton\ntap name:skipButton\nwait 1500"), "");
+    ASSERT_EQ(run("expect Hell\nexpect Return to Challenges\nexpect-not Expand Results\nexpect-not Play Again\nexpect +0"), "");
+    ASSERT_EQ(run("wait 1500\ntap Okay\nwait 50"), "");
+    EXPECT_EQ(storedCoins(), 2);
+    // The only way out stands alone in the middle, raised while "Expand Results" is hidden.
+    const eng::Text* exit = nullptr;
+    eng::walk(engine().stage(), [&](const eng::DisplayObject& o) {
+        if (auto* t = dynamic_cast<const eng::Text*>(&o); t && t->text() == "Return to Challenges") exit = t;
+    }, true);
+    ASSERT_NE(exit, nullptr);
+    const float W = float(engine().width()), H = float(engine().height());
+    EXPECT_NEAR(exit->x, W / 2, 1);
+    EXPECT_NEAR(exit->y, 9.5f * H / 11 - H / 50, 1);
+    auto stats = record("statTable");
+    EXPECT_EQ(stats->num(rec::stats::hellCompl, 0), 0);
+    EXPECT_EQ(rec::achStatus(*record("achTable"), rec::ach::hellCompleted), "incomplete");
+
+    ASSERT_EQ(run("tap Return to Challenges\nwait 600"), "");
+    EXPECT_EQ(engine().scenes().current(), kMenu);
+}
+
+// Ten words solved and the X before the tick: "COMPLETED!", the "compCha" goal before the flag,
+// the achievement, and the entry price paid back through the banner.
+TEST_F(ChallengesTest, ACompletedRunRecordsItselfAndPaysBackItsPrice) {
+    boot(10);
+    setGoals({"compCha", "secButton", "complDa"});
+    ASSERT_EQ(run("tap name:card4\nwait 50\ntap name:playButton\nwait 200"), "");
+    ASSERT_EQ(storedCoins(), 0);
+    for (int w = 1; w <= 10; ++w) {
+        SCOPED_TRACE(w);
+        solve();
+        if (w < 10) {
+            ASSERT_EQ(run("wait 1150"), "");
+        }
+    }
+    ASSERT_EQ(run("expect Words: 10/10\ntap name:xButton\nwait 2200\nexpect COMPLETED!"), "");
+    auto result = std::static_pointer_cast<eng::Text>(driver().findName("challengeResult"));
+    EXPECT_EQ(result->fill, quill::challenges::kCompletedGold);
+    EXPECT_EQ(goalProgress(1), 1) << "the first completion meets the compCha goal";
+    EXPECT_EQ(record("statTable")->num(rec::stats::hellCompl, 0), 1);
+    EXPECT_EQ(rec::achStatus(*record("achTable"), rec::ach::hellCompleted), "UnlockMe");
+
+    ASSERT_EQ(run("wait 1500\nexpect Return to Challenges\nexpect Expand Results\nexpect +10"), "");
+    ASSERT_EQ(run("wait 2500\nexpect-not +10\nexpect 10\ntap Okay\nwait 50"), "");
+    EXPECT_EQ(storedCoins(), 10);
+    // The pager opens over the results and the exit comes back after it closes.
+    ASSERT_EQ(run("tap Expand Results\nwait 50\nexpect Shrink Results\ntap Shrink Results\nwait 700"), "");
+    EXPECT_EQ(rec::achStatus(*record("achTable"), rec::ach::expandResults), "UnlockMe");
+    ASSERT_EQ(run("tap Return to Challenges\nwait 600"), "");
+    EXPECT_EQ(engine().scenes().current(), kMenu);
+
+    // A second completion: the flag stays, the achievement is earned again, the goal not counted twice.
+    app().records().read(rec::keys::achTable)->set(rec::ach::hellCompleted, "Complete");
+    ASSERT_EQ(run("tap name:card4\nwait 50\ntap name:playButton\nwait 200"), "");
+    for (int w = 1; w <= 10; ++w) {
+        solve();
+        if (w < 10) {
+            ASSERT_EQ(run("wait 1150"), "");
+        }
+    }
+    ASSERT_EQ(run("tap name:xButton\nwait 2200\nexpect COMPLETED!"), "");
+    EXPECT_EQ(rec::achStatus(*record("achTable"), rec::ach::hellCompleted), "UnlockMe");
+    EXPECT_EQ(record("statTable")->num(rec::stats::hellCompl, 0), 1);
+    EXPECT_EQ(goalProgress(1), 1);
+}
+
+// The draw takes its 10 coins first, swallows every tap until it has revealed the rules, and its
+// "Tap to Continue" enters the Combo run once however often it is tapped.
+void ChallengesTest::comboDraw(bool comboBuilt) {
+    {
+        boot(15);
+        gametest::StandInScene* combo = nullptr;
+        if (comboBuilt && !engine().scenes().has(quill::challenges::kComboScene))
+            combo = standIn(quill::challenges::kComboScene);
+        ASSERT_EQ(run("tap name:card6\nwait 50\nexpect Combo\ntap name:playButton\nwait 50"), "");
+        EXPECT_EQ(storedCoins(), 5) << "paid before the draw starts";
+        EXPECT_TRUE(g().myDecided.empty());
+        const auto steps = menu().comboDraw().steps();
+        for (int s : steps) {
+            EXPECT_GE(s, 6);
+            EXPECT_LE(s, 15);
+        }
+        EXPECT_GE(g().wordComplete, 10);
+        EXPECT_LE(g().wordComplete, 25);
+        const double reveal = 150.0 * (steps[0] + steps[1] + steps[2]) + 1500;
+        // Taps before "Tap to Continue" do nothing, the Play and X beneath included.
+        ASSERT_EQ(run("expect Handicap\nexpect Removed\nexpect Time\ntap name:playButton\ntap name:overlayX\ntap 10 10"), "");
+        ASSERT_EQ(run("wait " + std::to_string(int(reveal) + 100) + "\nexpect-not Tap to Continue\ntap 10 10\nwait 50"), "");
+        EXPECT_EQ(engine().scenes().current(), kMenu);
+        EXPECT_EQ(storedCoins(), 5);
+        ASSERT_EQ(run("wait 450\nexpect Tap to Continue"), "");
+        ASSERT_EQ(g().myDecided.size(), 3u);
+        for (int r = 1; r <= 3; ++r) {
+            const int chosen = quill::challenges::stopBox(steps[size_t(r - 1)]);
+            EXPECT_EQ(g().myDecided[size_t(r - 1)], chosen);
+            ASSERT_EQ(run("expect " + quill::challenges::comboCaption(r, chosen)), "");
+        }
+        ASSERT_EQ(run("tap Tap to Continue\ntap Tap to Continue\nwait 100\ntap 10 10\nwait 600"), "");
+        if (combo) {
+            EXPECT_EQ(engine().scenes().current(), quill::challenges::kComboScene);
+            EXPECT_EQ(combo->loads, 1);
+        } else {
+            EXPECT_EQ(engine().scenes().current(), "scripts.playMenu");
+        }
+    }
+}
+
+TEST_F(ChallengesTest, ComboRuleDrawRevealsItsRulesAndContinuesOnce) { comboDraw(true); }
+// Until the Combo run is built its scene change lands on the play menu.
+TEST_F(ChallengesTest, ComboRuleDrawBeforeTheComboRunExists) { comboDraw(false); }
+
+TEST(ComboRuleDraw, StepsDecideTheBox) {
+    // Step n lights box ((n - 1) mod 3) + 1; 3/10, 3/10 and 4/10 over 6..15 steps.
+    std::map<int, int> boxes;
+    for (int s = 6; s <= 15; ++s) ++boxes[quill::challenges::stopBox(s)];
+    EXPECT_EQ(boxes, (std::map<int, int>{{1, 3}, {2, 3}, {3, 4}}));
+    EXPECT_EQ(quill::challenges::stopBox(7), 1);
+    EXPECT_EQ(quill::challenges::stopBox(6), 3);
+    EXPECT_EQ(quill::challenges::comboCaption(2, 3), "Blanks");
+    EXPECT_EQ(quill::challenges::comboCaption(3, 3), "Time Addition");
+}
+
+// Back, statistics and their way back, the secret title bar.
+TEST_F(ChallengesTest, TheMenusOtherWaysOut) {
+    boot(100);
+    setGoals({"secButton", "compCha", "complDa"});
+    ASSERT_EQ(run("tap name:titleBar"), "");
+    auto card = driver().findName("card1");
+    EXPECT_EQ(card->xScale, -1.f) << "mirrored at once";
+    EXPECT_EQ(goalProgress(1), 1);
+    ASSERT_EQ(run("tap name:titleBar\nwait 300"), "");
+    EXPECT_EQ(card->xScale, 1.f) << "quick taps leave the cards as they were";
+
+    const float W = float(engine().width()), H = float(engine().height());
+    std::ostringstream tapStats;
+    tapStats << "tap " << W / 2 << " " << 7 * H / 11;
+    ASSERT_EQ(run("tap name:leaderboardButton\nwait 400\n" + tapStats.str() + "\nwait 600\nexpect-scene scripts.statScreen"), "");
+    EXPECT_EQ(g().lastScreen, "challengeRuns.challengesMenu");
+    ASSERT_EQ(run("wait 3700\ntap name:backButton\nwait 600"), "");
+    EXPECT_EQ(engine().scenes().current(), kMenu);
+    ASSERT_EQ(run("tap name:backButton\nwait 100"), "");
+    EXPECT_EQ(engine().scenes().current(), "scripts.playMenu");
+    // The play menu's Challenges button leads here.
+    ASSERT_EQ(run("wait 600\ntap name:challengesButton\nwait 100"), "");
+    EXPECT_EQ(engine().scenes().current(), kMenu);
+}
+
+// The menu, every overlay, the draw, a run, its ending and its results, day and night.
+class ChallengeShots : public ChallengesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChallengeShots, EveryScreen) {
+    const bool night = GetParam();
+    const std::string mode = night ? "-night" : "-day";
+    boot(30, night);
+    ASSERT_EQ(run("wait 300"), "");
+    shot("menuIntro" + mode);
+    ASSERT_EQ(run("wait 2500"), "");
+    shot("menu" + mode);
+    auto veil = driver().findName("nightVeil");
+    if (night) {
+        EXPECT_TRUE(veil && veil->isShown());
+    }
+    for (int k = 1; k <= 6; ++k) {
+        ASSERT_EQ(run("tap name:card" + std::to_string(k) + "\nwait 50"), "");
+        shot("overlay" + std::to_string(k) + mode);
+        ASSERT_EQ(run("tap name:overlayX\nwait 50"), "");
+    }
+    ASSERT_EQ(run("tap name:card6\nwait 50\ntap name:playButton\nwait 1200"), "");
+    shot("comboSpin" + mode);
+    ASSERT_EQ(run("wait 8200"), "");
+    shot("comboReveal" + mode);
+    ASSERT_EQ(run(std::string("goto ") + kMenu + "\nwait 3000\ntap name:card4\nwait 50\ntap name:playButton\nwait 300"), "");
+    shot("hell" + mode);
+    ASSERT_EQ(run("tap name:xButton\nwait 800"), "");
+    shot("curtain" + mode);
+    ASSERT_EQ(run("wait 1500"), "");
+    shot("ending" + mode);
+    ASSERT_EQ(run("wait 1400"), "");
+    shot("resultsBanner" + mode);
+    ASSERT_EQ(run("wait 1500\ntap Okay\nwait 50"), "");
+    shot("results" + mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(DayAndNight, ChallengeShots, ::testing::Bool());
+
+} // namespace
