@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 namespace qround {
 
 class RoundContext;
+class RoundLook;
 
 // Where targets come from.
 enum class WordSource {
@@ -142,6 +144,9 @@ struct ModeSettings {
     // Achievement slots the accept step earns (0 = none).
     std::size_t firstAttemptSlot = 0;  // a word solved at its first judged guess
     std::size_t lateSolveSlot = 10;    // a word solved at its sixth judged guess or later
+
+    // What the screen wears around the board (default: the themed look).
+    std::function<std::unique_ptr<RoundLook>()> look;
 
     // Hooks. Unset ones do nothing (or the default named).
     // Whether an accepted word sends the letter goal events (default: yes).

@@ -148,7 +148,6 @@ void WordRound::build(eng::Group& view) {
     const float top = float(layout().geometry.screenTop), left = float(layout().geometry.screenLeft);
     const auto& profile = layout().profile;
     const float scale = float(layout().ratios.scale);
-    const bool notched = profile.isNotched;
 
     // Every game starts afresh, also a rebuild without a load.
     state_ = {};
@@ -165,108 +164,30 @@ void WordRound::build(eng::Group& view) {
         break;
     }
 
-    const int theme = rec::activeTheme(*themeTable_);
-    background = eng::newRect(view, float(layout().geometry.centerX), float(layout().geometry.centerY), W, H);
-    background->setFillColor(kDayBackground);
-    background->setTag("themeType", "backgroundR");
-    background->name = "background";
-    setNightRole(background, NightRole::Background);
-    background->fillImage = quill::themeBackground(theme);
-    // The theme colouring leaves the holiday pictures alone: drawn as they are, not tinted by the day colour.
-    if (quill::isPictureTheme(theme)) background->setFillColor(quill::kWhite);
-
-    titleBanner = eng::newRect(view, left + W / 2, top + H / 22, W / 2, H / 11);
-    titleBanner->name = "titleBanner";
-    titleBanner->setFillColor(kMainColour);
-    titleBanner->setTag("themeType", "buttons");
-    const std::string banner = settings_.bannerTitle.empty() ? settings_.title : settings_.bannerTitle;
-    titleText = eng::newText(view, {.text = banner, .font = "GeosansLight", .size = W / 10, .x = titleBanner->x, .y = titleBanner->y});
-    if (settings_.bannerTitleWhite) titleText->setFillColor(1, 1, 1);
-    else titleText->setFillColor(kLight);
-    titleText->setTag("themeType", "titleText");
-    titleText->name = "bannerTitle";
-
-    const float infoY = top + 2.75f * H / 11;
-    infoBanner = eng::newRect(view, left + W / 2, infoY, 0.75f * W, 2.25f * H / 11);
-    infoBanner->name = "infoBanner";
-    infoBanner->setFillColor(kMainColour);
-    infoBanner->setTag("themeType", "buttons");
-    float infoSize = W / 12;
-    if (settings_.smallInfoOnIPadFlag ? isIPadClass() : quill::isIPadClassScreen(W, H, false)) infoSize = W / 15;
-    auto infoLine = [&](const std::string& text, float y) {
-        auto t = eng::newText(view, {.text = text, .font = "GeosansLight", .size = infoSize, .x = left + W / 2, .y = y});
-        t->setFillColor(kLight);
-        t->setTag("themeType", "titleText");
-        return t;
-    };
     state_.totTime = settings_.clockRule.start;
-    clockText = infoLine("Time: " + formatTime(), infoY);
-    const float lineH = clockText->height();
-    if (settings_.showsScoreLine || settings_.livesRule.hearts > 0) {
-        clockText->y = infoY - lineH;
-        wordsText = infoLine("", infoY);
-        if (settings_.showsScoreLine) scoreText = infoLine("Score: 0", infoY + lineH);
-    } else {
-        clockText->y = infoY - lineH / 2;
-        wordsText = infoLine("", infoY + lineH / 2);
-    }
-    wordsText->name = "wordsLine";
-    clockText->name = "clockLine";
-    if (scoreText) scoreText->name = "scoreLine";
+    look_ = settings_.look ? settings_.look() : themedLook();
+    const LookObjects look = look_->build(view, app(), settings_);
+    clockText = look.clockLine;
+    wordsText = look.wordsLine;
+    scoreText = look.scoreLine;
+    helpText = look.helpLine;
+    titleText = look.title;
+    xButton = look.xButton;
+    skipButton = look.skipButton;
+    setClockLine();
     setWordsLine();
-
-    const float bankY = top + 6.75f * H / 11;
-    const float infoTopEdge = infoY - 2.25f * H / 22;
-    const float bankBottom = bankY + H / 44;
-    helpText = eng::newText(view, {.text = "", .font = "GeosansLight", .size = W / 14, .x = left + W / 2, .y = 0});
-    helpText->y = (infoTopEdge + bankBottom) / 2 + helpText->height() / 2;
-    helpText->setFillColor(1, 1, 1);
-    helpText->setTag("themeType", "buttonText");
-    helpText->name = "helpLine";
-
-    bankBanner = eng::newRect(view, left + W / 2, bankY, W / 2, H / 22);
-    bankBanner->name = "bankBanner";
-    bankBanner->setFillColor(kMainColour);
-    bankBanner->setTag("themeType", "buttons");
-    bankText = eng::newText(view, {.text = "Letter  Bank", .font = "GeosansLight", .size = W / 15, .x = bankBanner->x, .y = bankY});
-    bankText->setFillColor(1, 1, 1);
-    bankText->setTag("themeType", "titleText");
+    if (skipButton) skipButton->onTap([this](const eng::TapEvent&) { skipWord(); return true; });
 
     wordDisplay = eng::newText(view, {.text = "", .font = "GeosansLight", .size = W / 8, .x = left + W / 2, .y = top + H / 2});
     wordDisplay->isVisible = false;
-
-    // The X and skip with their circles, in the theme's backing colour.
-    const eng::Color backing = quill::backingCircleColor(theme);
-    auto cornerButton = [&](const std::string& icon, float x, std::shared_ptr<eng::Circle>& circle) {
-        const std::string path = iconPath(profile, icon);
-        const eng::Point size = scene_.engine().imageSize(path);
-        const float edge = (size.x > 0 ? size.x : 182.f * scale) * scale;
-        circle = eng::newCircle(view, x, top + H / 22, edge * 0.55f);
-        circle->setFillColor(backing);
-        auto img = eng::newImage(view, path, x, top + H / 22, edge, edge);
-        img->setTag("themeType", "buttons");
-        return img;
-    };
-    skipButton = cornerButton("skip", left + W - W / 10, skipBacking);
-    skipButton->name = "skipButton";
-    skipBacking->name = "skipBacking";
-    skipButton->onTap([this](const eng::TapEvent&) { skipWord(); return true; });
-    xButton = cornerButton("x", left + W / 10, xBacking);
-    xButton->name = "xButton";
-    xBacking->name = "xBacking";
 
     wordRow = eng::newGroup(view);
     wordRow->name = "wordRow";
     if (settings_.livesRule.hearts > 0) buildHearts();
 
     startGame();
-    xButton->onTap([this](const eng::TapEvent&) { goHome(); return true; });
-
-    veil = quill::newNightVeil(view, layout().geometry, false);
-    for (const auto& t : {clockText, wordsText, scoreText}) setNightRole(t, NightRole::Text);
-    for (const eng::ObjPtr& o : std::initializer_list<eng::ObjPtr>{xButton, skipButton, titleBanner, infoBanner, bankBanner})
-        setNightRole(o, NightRole::Accent);
-    setNightRole(helpText, NightRole::Help);
+    if (xButton) xButton->onTap([this](const eng::TapEvent&) { goHome(); return true; });
+    look_->finish(view, app(), std::vector<eng::ObjPtr>(livesImages.begin(), livesImages.end()));
 
     applyTheme();
     nightMode();
@@ -286,20 +207,6 @@ void WordRound::build(eng::Group& view) {
         o->xScale = o->yScale = scale;
         o->name = "outline";
     }
-    if (notched) {
-        for (eng::DisplayObject* o : {static_cast<eng::DisplayObject*>(xButton.get()), static_cast<eng::DisplayObject*>(skipButton.get()),
-                                      static_cast<eng::DisplayObject*>(xBacking.get()), static_cast<eng::DisplayObject*>(skipBacking.get()),
-                                      static_cast<eng::DisplayObject*>(titleBanner.get()), static_cast<eng::DisplayObject*>(titleText.get())})
-            o->y += H / 18;
-        for (eng::DisplayObject* o : {static_cast<eng::DisplayObject*>(infoBanner.get()), static_cast<eng::DisplayObject*>(clockText.get()),
-                                      static_cast<eng::DisplayObject*>(wordsText.get())})
-            o->y += H / 35;
-        if (scoreText) scoreText->y += H / 35;
-        for (auto& h : livesImages)
-            if (h) h->y += H / 35;
-        helpText->y += H / 50;
-    }
-    app().inHouseAd(view);
     if (settings_.livesRule.hearts > 0) heartbeat(false);
     // Nothing to deal (an empty or missing word list): the game ends the normal way once the screen is up.
     if (state_.word.choseWord.empty()) scene_.sched().after(0, [this] { killClock(); });
@@ -682,14 +589,11 @@ std::string WordRound::formatTime() const {
 }
 
 void WordRound::setClockLine() {
-    if (clockText) clockText->setText("Time: " + formatTime());
+    if (clockText) clockText->setText(look_->clockText(formatTime()));
 }
 
 void WordRound::setWordsLine() {
-    if (!wordsText) return;
-    std::string t = "Words: " + std::to_string(state_.numWords);
-    if (settings_.wordsOutOf > 0) t += "/" + std::to_string(settings_.wordsOutOf);
-    wordsText->setText(t);
+    if (wordsText) wordsText->setText(look_->wordsText(state_.numWords, settings_.wordsOutOf));
 }
 
 std::optional<std::size_t> WordRound::nextPosition() const {
@@ -709,7 +613,7 @@ void WordRound::nextRound() {
         return;
     }
     giveItBack();
-    if (settings_.scoreRule == ScoreRule::SecondsLeft && scoreText) scoreText->setText("Score: " + std::to_string(int(state_.currentScore)));
+    if (settings_.scoreRule == ScoreRule::SecondsLeft && scoreText) scoreText->setText(look_->scoreText(int(state_.currentScore)));
     if (settings_.clockRule.resetEachWord) {
         state_.totTime = settings_.clockRule.start;
         setClockLine();
@@ -751,7 +655,7 @@ void WordRound::skipWord() {
     }
     state_.word.isDestroy = true;
     giveItBack();
-    if (settings_.scoreRule == ScoreRule::SecondsLeft && scoreText) scoreText->setText("Score: " + std::to_string(int(state_.currentScore)));
+    if (settings_.scoreRule == ScoreRule::SecondsLeft && scoreText) scoreText->setText(look_->scoreText(int(state_.currentScore)));
     if (settings_.drawRule == DrawRule::PreDrawnSeeded) state_.iteratorCheck = int(*nextPosition()) + 1;
     else state_.iteratorCheck += 1;
     resetWordState();
@@ -886,14 +790,20 @@ void WordRound::resultsScreen() {
 
 // ---------------------------------------------------------------- colours
 
-std::vector<eng::ObjPtr> WordRound::themeList() const {
-    std::vector<eng::ObjPtr> list = {xButton, skipButton, titleBanner, background, infoBanner, helpText,
-                                     scoreText, bankBanner, wordsText, titleText, bankText, clockText};
+std::vector<eng::ObjPtr> WordRound::boardObjects() const {
+    std::vector<eng::ObjPtr> list;
     if (results_ && results_->title()) list.push_back(results_->title());
     for (const auto& t : letterObjs) list.push_back(t);
     for (const auto& t : wordGuessLetters) list.push_back(t);
-    if (settings_.livesRule.hearts > 0)
-        for (const auto& h : livesImages) list.push_back(h);
+    list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+    return list;
+}
+
+std::vector<eng::ObjPtr> WordRound::themeList() const {
+    std::vector<eng::ObjPtr> list = look_ ? look_->themed() : std::vector<eng::ObjPtr>{};
+    const auto board = boardObjects();
+    list.insert(list.end(), board.begin(), board.end());
+    for (const auto& h : livesImages) list.push_back(h);
     list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
     return list;
 }
@@ -901,23 +811,8 @@ std::vector<eng::ObjPtr> WordRound::themeList() const {
 void WordRound::applyTheme() { app().setTheme(themeList()); }
 
 void WordRound::nightMode() {
-    if (!veil) return;
-    const bool night = g().isNightMode;
-    // Night colours come from the objects' night roles; the veil then covers the whole round.
-    if (night) {
-        quill::paintNight(*view_);
-    } else if (g().isThemed) {
-        std::vector<eng::ObjPtr> list = themeList();
-        if (settings_.livesRule.hearts > 0)
-            list.erase(std::remove_if(list.begin(), list.end(),
-                                      [this](const eng::ObjPtr& o) {
-                                          return std::find(livesImages.begin(), livesImages.end(), o) != livesImages.end();
-                                      }),
-                       list.end());
-        app().setTheme(list);
-    }
-    quill::setNightVeil(*veil, night);
-    if (night) veil->toFront();
+    // The hearts keep their colour by day; at night their role paints them.
+    if (look_ && view_) look_->paint(*view_, app(), boardObjects());
 }
 
 // ---------------------------------------------------------------- hearts

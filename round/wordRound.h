@@ -18,6 +18,7 @@
 #include "platform/value.h"
 #include "round/modeSettings.h"
 #include "round/roundContext.h"
+#include "round/roundLook.h"
 #include "round/roundState.h"
 #include "screen.h"
 #include "round/seededRandom.h"
@@ -121,10 +122,10 @@ private:
     std::array<std::shared_ptr<eng::Image>, 5> wordGuessLetters;
     std::array<std::shared_ptr<eng::Circle>, 5> wordGuessLettersBacking;
     std::vector<std::shared_ptr<eng::Image>> livesImages;
-    std::shared_ptr<eng::Text> clockText, wordsText, scoreText, helpText, wordDisplay, titleText, bankText;
-    std::shared_ptr<eng::Rect> background, titleBanner, infoBanner, bankBanner, veil;
-    std::shared_ptr<eng::Image> xButton, skipButton, backgroundPicture;
-    std::shared_ptr<eng::Circle> xBacking, skipBacking;
+    // The look's objects the round writes to or takes taps from.
+    std::shared_ptr<eng::Text> clockText, wordsText, scoreText, helpText, titleText, wordDisplay;
+    eng::ObjPtr xButton, skipButton;
+    std::unique_ptr<RoundLook> look_;
 
     WordList dictTable;      // "fiveWordList.txt", upper case
     WordList gameDictTable;  // "gameDictionary.txt", lower case
@@ -145,6 +146,7 @@ private:
     void standardEnd();
     void resultsScreen();
     std::vector<eng::ObjPtr> themeList() const;
+    std::vector<eng::ObjPtr> boardObjects() const;  // tiles, word row letters, results title
     void applyTheme();
     void buildHearts();
     void replaceHeart(int slot, bool whole);

@@ -1,0 +1,171 @@
+#include <algorithm>
+
+#include "main.h"
+#include "records/records.h"
+#include "round/roundLook.h"
+#include "theme.h"
+
+namespace qround {
+namespace {
+
+using quill::NightRole;
+using quill::setNightRole;
+
+constexpr eng::Color kMainColour = quill::kDefaultMain;
+constexpr eng::Color kLight = quill::kDayBackground;  // the light text of the banners
+
+class ThemedLook : public RoundLook {
+public:
+    LookObjects build(eng::Group& view, quill::App& app, const ModeSettings& settings) override {
+        const auto& screen = app.screen();
+        const auto& geo = screen.geometry;
+        const float W = float(geo.screenWidth), H = float(geo.screenHeight);
+        const float top = float(geo.screenTop), left = float(geo.screenLeft);
+        const auto& profile = screen.profile;
+        const float scale = float(screen.ratios.scale);
+        const int theme = app.activeTheme();
+
+        background_ = eng::newRect(view, float(geo.centerX), float(geo.centerY), W, H);
+        background_->setFillColor(quill::kDayBackground);
+        background_->setTag("themeType", "backgroundR");
+        background_->name = "background";
+        setNightRole(background_, NightRole::Background);
+        background_->fillImage = quill::themeBackground(theme);
+        // The theme colouring leaves the holiday pictures alone: drawn as they are, not tinted by the day colour.
+        if (quill::isPictureTheme(theme)) background_->setFillColor(quill::kWhite);
+
+        titleBanner_ = eng::newRect(view, left + W / 2, top + H / 22, W / 2, H / 11);
+        titleBanner_->name = "titleBanner";
+        titleBanner_->setFillColor(kMainColour);
+        titleBanner_->setTag("themeType", "buttons");
+        const std::string banner = settings.bannerTitle.empty() ? settings.title : settings.bannerTitle;
+        title_ = eng::newText(view, {.text = banner, .font = "GeosansLight", .size = W / 10, .x = titleBanner_->x, .y = titleBanner_->y});
+        title_->setFillColor(settings.bannerTitleWhite ? quill::kWhite : kLight);
+        title_->setTag("themeType", "titleText");
+        title_->name = "bannerTitle";
+
+        const float infoY = top + 2.75f * H / 11;
+        infoBanner_ = eng::newRect(view, left + W / 2, infoY, 0.75f * W, 2.25f * H / 11);
+        infoBanner_->name = "infoBanner";
+        infoBanner_->setFillColor(kMainColour);
+        infoBanner_->setTag("themeType", "buttons");
+        float infoSize = W / 12;
+        if (settings.smallInfoOnIPadFlag ? screen.iPadClass : quill::isIPadClassScreen(W, H, false)) infoSize = W / 15;
+        auto infoLine = [&](const std::string& text, float y) {
+            auto t = eng::newText(view, {.text = text, .font = "GeosansLight", .size = infoSize, .x = left + W / 2, .y = y});
+            t->setFillColor(kLight);
+            t->setTag("themeType", "titleText");
+            setNightRole(t, NightRole::Text);
+            return t;
+        };
+        clock_ = infoLine(clockText("0:00"), infoY);
+        const float lineH = clock_->height();
+        if (settings.showsScoreLine || settings.livesRule.hearts > 0) {
+            clock_->y = infoY - lineH;
+            words_ = infoLine("", infoY);
+            if (settings.showsScoreLine) score_ = infoLine(scoreText(0), infoY + lineH);
+        } else {
+            clock_->y = infoY - lineH / 2;
+            words_ = infoLine("", infoY + lineH / 2);
+        }
+        words_->name = "wordsLine";
+        clock_->name = "clockLine";
+        if (score_) score_->name = "scoreLine";
+
+        const float bankY = top + 6.75f * H / 11;
+        const float infoTopEdge = infoY - 2.25f * H / 22;
+        const float bankBottom = bankY + H / 44;
+        help_ = eng::newText(view, {.text = "", .font = "GeosansLight", .size = W / 14, .x = left + W / 2, .y = 0});
+        help_->y = (infoTopEdge + bankBottom) / 2 + help_->height() / 2;
+        help_->setFillColor(quill::kWhite);
+        help_->setTag("themeType", "buttonText");
+        help_->name = "helpLine";
+        setNightRole(help_, NightRole::Help);
+
+        bankBanner_ = eng::newRect(view, left + W / 2, bankY, W / 2, H / 22);
+        bankBanner_->name = "bankBanner";
+        bankBanner_->setFillColor(kMainColour);
+        bankBanner_->setTag("themeType", "buttons");
+        bankText_ = eng::newText(view, {.text = "Letter  Bank", .font = "GeosansLight", .size = W / 15, .x = bankBanner_->x, .y = bankY});
+        bankText_->setFillColor(quill::kWhite);
+        bankText_->setTag("themeType", "titleText");
+
+        // The X and skip with their circles, in the theme's backing colour.
+        const eng::Color backing = quill::backingCircleColor(theme);
+        auto cornerButton = [&](const std::string& icon, float x, std::shared_ptr<eng::Circle>& circle) {
+            const std::string path = quill::iconPath(profile, icon);
+            const eng::Point size = app.engine().imageSize(path);
+            const float edge = (size.x > 0 ? size.x : 182.f * scale) * scale;
+            circle = eng::newCircle(view, x, top + H / 22, edge * 0.55f);
+            circle->setFillColor(backing);
+            auto img = eng::newImage(view, path, x, top + H / 22, edge, edge);
+            img->setTag("themeType", "buttons");
+            return img;
+        };
+        skip_ = cornerButton("skip", left + W - W / 10, skipBacking_);
+        skip_->name = "skipButton";
+        skipBacking_->name = "skipBacking";
+        x_ = cornerButton("x", left + W / 10, xBacking_);
+        x_->name = "xButton";
+        xBacking_->name = "xBacking";
+        for (const eng::ObjPtr& o : std::initializer_list<eng::ObjPtr>{x_, skip_, titleBanner_, infoBanner_, bankBanner_})
+            setNightRole(o, NightRole::Accent);
+
+        return {.clockLine = clock_, .wordsLine = words_, .scoreLine = score_, .helpLine = help_, .title = title_,
+                .xButton = x_, .skipButton = skip_};
+    }
+
+    void finish(eng::Group& view, quill::App& app, const std::vector<eng::ObjPtr>& hearts) override {
+        const auto& screen = app.screen();
+        veil_ = quill::newNightVeil(view, screen.geometry, false);
+        if (screen.profile.isNotched) {
+            const float H = float(screen.geometry.screenHeight);
+            for (const eng::ObjPtr& o : std::initializer_list<eng::ObjPtr>{x_, skip_, xBacking_, skipBacking_, titleBanner_, title_})
+                o->y += H / 18;
+            for (const eng::ObjPtr& o : std::initializer_list<eng::ObjPtr>{infoBanner_, clock_, words_}) o->y += H / 35;
+            if (score_) score_->y += H / 35;
+            for (const auto& h : hearts)
+                if (h) h->y += H / 35;
+            help_->y += H / 50;
+        }
+        app.inHouseAd(view);
+    }
+
+    std::string clockText(const std::string& time) const override { return "Time: " + time; }
+    std::string wordsText(int words, int outOf) const override {
+        return "Words: " + std::to_string(words) + (outOf > 0 ? "/" + std::to_string(outOf) : "");
+    }
+    std::string scoreText(int score) const override { return "Score: " + std::to_string(score); }
+
+    std::vector<eng::ObjPtr> themed() const override {
+        return {x_, skip_, titleBanner_, background_, infoBanner_, help_, score_, bankBanner_, words_, title_, bankText_, clock_};
+    }
+
+    void paint(eng::Group& view, quill::App& app, const std::vector<eng::ObjPtr>& extra) override {
+        if (!veil_) return;
+        const bool night = app.g.isNightMode;
+        // Night colours come from the objects' night roles; the veil then covers the whole round.
+        if (night) {
+            quill::paintNight(view);
+        } else if (app.g.isThemed) {
+            std::vector<eng::ObjPtr> list = themed();
+            list.insert(list.end(), extra.begin(), extra.end());
+            list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+            app.setTheme(list);
+        }
+        quill::setNightVeil(*veil_, night);
+        if (night) veil_->toFront();
+    }
+
+private:
+    std::shared_ptr<eng::Rect> background_, titleBanner_, infoBanner_, bankBanner_, veil_;
+    std::shared_ptr<eng::Text> title_, clock_, words_, score_, help_, bankText_;
+    std::shared_ptr<eng::Image> x_, skip_;
+    std::shared_ptr<eng::Circle> xBacking_, skipBacking_;
+};
+
+} // namespace
+
+std::unique_ptr<RoundLook> themedLook() { return std::make_unique<ThemedLook>(); }
+
+} // namespace qround
