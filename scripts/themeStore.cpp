@@ -238,6 +238,14 @@ void ThemeStore::moveToPage(bool pageChange) {
     else if (packPage_) packPage_->controlText->setText(std::to_string(currentPage_) + "/" + std::to_string(numPage_));
 }
 
+void ThemeStore::homePages() {
+    // Frames, not the clamp's millisecond, pace this engine: a new set of pages must not wait a
+    // frame to stand on its first page.
+    if (!pageGroup_) return;
+    sched().cancelTweensOf(pageGroup_.get());
+    pageGroup_->x = 0;
+}
+
 void ThemeStore::checkScreen() {
     const float far = -(numPage_ - 1) * L_.W;
     if (pageGroup_ && pageGroup_->x < far) pageGroup_->x = far;

@@ -39,6 +39,7 @@ private:
     bool swipePages(const eng::TouchEvent& ev);
     void moveToPage(bool pageChange);
     void checkScreen();
+    void homePages();
     void updateCoins();
     void nightMode();
     void goToOptions();

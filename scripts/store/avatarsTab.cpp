@@ -39,6 +39,7 @@ void ThemeStore::createAvatarSection() {
     }
     currentPage_ = 1;
     numPage_ = 1;
+    homePages();
     myObjects_ = {backButton_, background_, wordBanner_, coinText_, avatarTitle_};
     myObjects_.insert(myObjects_.end(), packLabels_.begin(), packLabels_.end());
     app().setTheme(myObjects_);
@@ -111,6 +112,7 @@ void ThemeStore::fullscreenAvatar(int p) {
     view().moveToFront(pageGroup_.get());
     currentPage_ = 1;
     numPage_ = count;
+    homePages();
     swipeSurface_ = page->preview;
     page->preview->onTouch([this](const eng::TouchEvent& ev) { return swipePages(ev); });
     isOnTheme_ = false;
@@ -188,6 +190,7 @@ void ThemeStore::closeFullScreenAvatar() {
     if (myObjects_.size() >= 8) myObjects_.resize(myObjects_.size() - 8);
     numPage_ = 1;
     currentPage_ = 1;
+    homePages();
     packPage_->preview->onTouch({});
     isOnTheme_ = true;
     swipeSurface_ = background_;

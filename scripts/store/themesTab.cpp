@@ -61,6 +61,7 @@ void ThemeStore::createThemeSection() {
     isOnTheme_ = true;
     currentPage_ = 1;
     numPage_ = 3;
+    homePages();
     background_->onTouch([this](const eng::TouchEvent& ev) { return swipePages(ev); });
     // 8-10. colours
     myObjects_ = {backButton_, background_, wordBanner_, coinText_};
