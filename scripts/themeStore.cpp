@@ -137,6 +137,10 @@ void ThemeStore::build(eng::Group& view) {
         g().openStore = false;
         g().lastPage = "challengeRuns.challengesMenu";
     }
+    // A video paid for a spin that never stopped (the app was closed): the spin comes back.
+    const plat::Value pending = app().services().store().get(store::kPendingSpinKey);
+    if (pending.isNumber() && pending.asNumber() >= 15 && pending.asNumber() <= 25)
+        rewardSpinner(static_cast<int>(pending.asNumber()));
 }
 
 void ThemeStore::makeCoinHeader() {

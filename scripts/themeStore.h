@@ -76,7 +76,8 @@ private:
     void checkIfLoaded();
 
     // prize spin
-    void rewardSpinner();
+    // Builds the spin; `resumed` is the step count of a paid spin that never stopped (a kill).
+    void rewardSpinner(int resumed = 0);
     void spinStep();
     void spinBlink();
     void lightRow(int row, bool lit);

@@ -1,5 +1,6 @@
 // The COINS overlay (four coin packs and the free video row) and the prize spin the video pays.
 #include "platform/ads.h"
+#include "platform/kvStore.h"
 #include "platform/services.h"
 #include "records/dayKey.h"
 #include "records/records.h"
@@ -189,8 +190,12 @@ void ThemeStore::closeIAP() {
 
 // ---- the prize spin ----
 
-void ThemeStore::rewardSpinner() {
-    if (!isOnShow()) return;
+void ThemeStore::rewardSpinner(int resumed) {
+    if (!isOnShow()) {
+        // Paid while another screen is shown: the spin waits for the next visit.
+        app().services().store().save(store::kPendingSpinKey, plat::Value(static_cast<int>(svc::randomInt(app(), 15, 25))));
+        return;
+    }
     if (spin_) closeSpin();
     const float W = L_.W, H = L_.H, x0 = L_.left, y0 = L_.top;
     const eng::Color back = g().backCo, main = g().mainCo;
@@ -235,7 +240,9 @@ void ThemeStore::rewardSpinner() {
     s->button->strokeWidth = W / 250;
     s->button->name = "spinButton";
     s->buttonText = label(sg, "SPIN!", "Nunito", W / 10, cx, s->button->y, back);
-    s->numloop = static_cast<int>(svc::randomInt(app(), 15, 25));
+    s->numloop = resumed ? resumed : static_cast<int>(svc::randomInt(app(), 15, 25));
+    // Kept until the spin stops, so closing the app before that loses nothing.
+    if (!resumed) app().services().store().save(store::kPendingSpinKey, plat::Value(s->numloop));
     spin_ = std::move(s);
     for (int r = 1; r <= 3; ++r) lightRow(r, false);
 
@@ -280,7 +287,9 @@ void ThemeStore::spinStep() {
         s.prizeRow = s.row;
         // The prize is the player's the moment the spin stops: a kill before "CLOSE" keeps it.
         setBalance(balance() + store::prizeRows()[static_cast<std::size_t>(s.prizeRow - 1)].coins);
-        app().records().save(rec::keys::themeTable);
+        // The credit and the end of the pending spin are one write.
+        app().services().store().save({{rec::keys::themeTable, plat::Value(themeOptions_)},
+                                        {store::kPendingSpinKey, plat::Value()}});
         updateCoins();
         s.blinkTimer = sched().every(100, [this] { spinBlink(); }, 4);
     }

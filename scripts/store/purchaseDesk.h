@@ -16,6 +16,8 @@ namespace quill::store {
 // Persisted list of the transaction ids already credited, saved in one write with the balance,
 // so a transaction delivered again (a kill before it was finished) never pays twice.
 inline constexpr char kCreditedKey[] = "creditedPurchasesTable";
+// The step count of a prize spin that a video has paid for and that has not stopped yet.
+inline constexpr char kPendingSpinKey[] = "pendingSpin";
 
 class PurchaseDesk {
 public:

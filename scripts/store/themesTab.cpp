@@ -250,6 +250,7 @@ void ThemeStore::activateListener() {
         switchChoice();
         switchChoice();
         nightMode();
+        if (g().isNightMode) paintThemePageAtNight();
     }
     app().records().save(rec::keys::themeTable);
     click();

@@ -264,6 +264,43 @@ TEST_F(StoreTest, TooFewCoinsShowTheAlertAndGetCoinsOpensTheShopAboveThePage) {
     EXPECT_EQ(static_cast<int>(services().store().table("themeTable")->num(1)), 349) << "saved at the tap";
 }
 
+TEST_F(StoreTest, ActivatingWithMusicOffPreparesTheLoopSilently) {
+    services().store().save("settingsTable", plat::Value(plat::Table::list({false, true, false})));
+    boot();
+    toStore();
+    logText();
+    ASSERT_EQ(run("tap name:theme:Peachy\ntap name:themeAction\ntap name:themeAction\nexpect DeActivate"), "");
+    const std::string log = logText();
+    EXPECT_NE(log.find("music add themes/Underwater-Gameplay-Loop.mp3"), std::string::npos) << log;
+    EXPECT_EQ(log.find("music play"), std::string::npos) << log;
+}
+
+TEST_F(StoreTest, NightVeilLiesOverTheTabsPagesAndTheCoinsOverlay) {
+    services().store().save("settingsTable", plat::Value(plat::Table::list({true, true, true})));
+    boot();
+    toStore();
+    auto veil = driver().findName("nightVeil");
+    ASSERT_NE(veil, nullptr);
+    EXPECT_FLOAT_EQ(veil->alpha, 0.4f);
+    auto onTop = [&] {
+        const auto& kids = veil->parent()->children();
+        return !kids.empty() && kids.back() == veil;
+    };
+    EXPECT_TRUE(onTop());
+    EXPECT_EQ(fillOf("background"), quill::kNightBackground);
+    EXPECT_EQ(fillOf("themesTab"), quill::kNightAccent);
+    ASSERT_EQ(run("tap name:theme:Fury"), "");
+    EXPECT_TRUE(onTop());
+    EXPECT_EQ(fillOf("themeAction"), quill::kNightAccent);
+    ASSERT_EQ(run("tap name:closeThemePage\ntap Avatars\ntap name:pack:Pets"), "");
+    EXPECT_TRUE(onTop());
+    ASSERT_EQ(run("tap name:closePackPage\ntap name:coinText"), "");
+    EXPECT_TRUE(onTop());
+    auto row = driver().findName("coinRow1");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->stroke, quill::kNightAccent);
+}
+
 // ---- the pager ----
 
 TEST_F(StoreTest, SwipesMoveOnePageOnlyPastAHundredPixels) {
@@ -348,6 +385,8 @@ TEST_F(StoreTest, BoughtAvatarShowsInTheCoinBannerAndTheStatistics) {
     ASSERT_EQ(run("tap name:backButton\nwait 300\ntap name:timeAttackButton\nwait 600\nexpect-scene scripts.timeAttack"
                   "\nwait 22000\nexpect Okay"),
               "");
+    EXPECT_NE(driver().findImage("bear"), nullptr);
+    ASSERT_EQ(run("goto scripts.statScreen\nwait 4000"), "");
     EXPECT_NE(driver().findImage("bear"), nullptr);
 }
 
@@ -501,6 +540,22 @@ TEST_F(VideoPrizeTest, PrizeIsPaidOnceADayAndSurvivesAKillBeforeClose) {
     EXPECT_FALSE(store().isSpinOpen());
 }
 
+TEST_F(VideoPrizeTest, SpinPaidForButNeverSpunComesBackAtTheNextVisit) {
+    boot();
+    toStore();
+    watchVideo();
+    relaunch();  // killed before "SPIN!"
+    boot();
+    EXPECT_EQ(coins(), 100);
+    toStore();
+    ASSERT_TRUE(store().isSpinOpen());
+    const int prize = spinToStop();
+    EXPECT_TRUE(prize == 10 || prize == 15 || prize == 25) << prize;
+    ASSERT_EQ(run("tap CLOSE\ntap name:backButton\nwait 300\ngoto scripts.themeStore\nwait 300"), "");
+    EXPECT_FALSE(store().isSpinOpen()) << "paid once";
+    EXPECT_EQ(coins(), 100 + prize);
+}
+
 TEST_F(VideoPrizeTest, CloseShowsTheBalanceAndGreysTheRow) {
     boot();
     toStore();
@@ -525,6 +580,15 @@ TEST_F(VideoPrizeTest, OneVisitAcrossMidnightPaysOnce) {
     spinToStop();
     ASSERT_EQ(run("tap CLOSE\ntap Video Reward"), "");
     EXPECT_EQ(alertTitle(), "Already Redeemed!");
+}
+
+TEST_F(VideoPrizeTest, OpeningTheShopStoresAnEmptyPrizeDayWhenThereIsNone) {
+    boot();
+    services().store().save("rewardGot", plat::Value());
+    toStore();
+    ASSERT_EQ(run("tap name:coinText\nexpect FREE"), "");
+    EXPECT_TRUE(services().store().get("rewardGot").isString());
+    EXPECT_EQ(services().store().get("rewardGot").asString(), "");
 }
 
 TEST_F(VideoPrizeTest, DatesThatShareAnUnpaddedKeyAreDifferentDays) {
