@@ -202,7 +202,6 @@ void ThemeStore::realChoice(int target) {
 }
 
 bool ThemeStore::swipePages(const eng::TouchEvent& ev) {
-    const float W = L_.W;
     if (ev.phase == eng::Phase::Began) {
         engine().setFocus(swipeSurface_);
         focused_ = true;
@@ -226,7 +225,6 @@ bool ThemeStore::swipePages(const eng::TouchEvent& ev) {
         } else {
             moveToPage(false);
         }
-        (void)W;
         engine().setFocus(nullptr);
         focused_ = false;
     }

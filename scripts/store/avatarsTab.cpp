@@ -78,7 +78,7 @@ void ThemeStore::fullscreenAvatar(int p) {
     page->banner = eng::newRect(pg, wordBanner_->x, wordBanner_->y, W / 3, H / 13);
     page->banner->name = "packPageBanner";
     tag(page->banner, "buttons");
-    auto title = label(pg, pack.pageTitle, "GeosansLight", W / 13, page->banner->x, page->banner->y, kWhite);
+    label(pg, pack.pageTitle, "GeosansLight", W / 13, page->banner->x, page->banner->y, kWhite);
     page->x = scaledIcon(pg, L_, L_.icon("x"), backButton_->x, backButton_->y);
     page->x->name = "closePackPage";
     tag(page->x, "buttons");
@@ -136,7 +136,6 @@ void ThemeStore::fullscreenAvatar(int p) {
                           eng::ObjPtr(page->aText), eng::ObjPtr(page->coin)})
         myObjects_.push_back(o);
     packPage_ = std::move(page);
-    (void)title;
     avatarActionText();
     app().setTheme(myObjects_);
     if (isPictureTheme(app().activeTheme())) background_->setFillColor(kWhite);

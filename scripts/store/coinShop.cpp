@@ -76,8 +76,7 @@ bool ThemeStore::iapStore() {
         ov->amounts.push_back(amount);
         ov->prices.push_back(price);
         const float side = r.bigPicture ? H / 14 : H / 18;
-        auto pic = eng::newImage(og, r.picture, x0 + W / 8 + (g().isNotched ? side / 8 : 0), y, side, side);
-        (void)pic;
+        eng::newImage(og, r.picture, x0 + W / 8 + (g().isNotched ? side / 8 : 0), y, side, side);
         if (*r.tag) {
             auto t = label(og, r.tag, "Valera Round", W / 30, x0 + W / 2, 0, g().mainCo);
             t->y = y + rowH / 2 - t->height();
