@@ -2,7 +2,6 @@
 // themes and avatars, the pager, the COINS overlay with the purchase sheet, purchases that come back
 // late or twice, and the daily video prize; plus screenshots of every tab, page and overlay.
 #include <filesystem>
-#include <set>
 #include <sstream>
 
 #include "../support/gameFixture.h"
@@ -175,6 +174,8 @@ TEST_F(StoreTest, BoughtThemeActivatesRecoloursEveryScreenAndSurvivesARelaunch) 
     ASSERT_EQ(run("tap name:playButton\nwait 300"), "");
     EXPECT_EQ(fillOf("playBanner"), quill::themeRow(1).main);
     EXPECT_EQ(coins(), 0);
+    ASSERT_EQ(run("tap name:themeStoreButton\nwait 300\ntap name:theme:Peachy\nexpect DeActivate"), "");
+    EXPECT_EQ(fillOf("pageDot1"), quill::kWhite);
 }
 
 TEST_F(StoreTest, ActivationRestartsTheLoopOnlyWhenItChanges) {
