@@ -10,6 +10,7 @@
 #include "scripts/playMenu.h"
 #include "scripts/startScreen.h"
 #include "scripts/statScreen.h"
+#include "scripts/themeStore.h"
 #include "scripts/threeStrikes.h"
 #include "scripts/timeAttack.h"
 #include "scripts/transitionScreen.h"
@@ -34,7 +35,7 @@ const std::array kScenes{
     SceneRow{"scripts.timeAttack", "tournament", make<TimeAttack>},
     SceneRow{"scripts.threeStrikes", "threestrikes", make<ThreeStrikes>},
     SceneRow{"scripts.dailyPlay", "daily", make<DailyPlay>},
-    SceneRow{"scripts.themeStore", "", nullptr},
+    SceneRow{"scripts.themeStore", "", make<ThemeStore>},
     SceneRow{"scripts.challengeRuns.challengesMenu", "", make<ChallengesMenu>},
     SceneRow{"scripts.challengeRuns.destruction", "hellmode", nullptr},
     SceneRow{"scripts.challengeRuns.obscure", "obscure", nullptr},

@@ -2,6 +2,7 @@
 
 #include "records/records.h"
 #include "scripts/menuKit/menuServices.h"
+#include "scripts/themeStore.h"
 
 namespace quill {
 
@@ -200,9 +201,9 @@ void ChallengesMenu::buyList() {
     if (balance < cc.price) {
         svc::alert(app(), "Insufficent Funds!", "You don't have enough coins to purchase this item!",
                    {"Okay", "Get Coins"}, [this](int choice) {
-                       if (choice != 2) return;
-                       g().openStore = true;
-                       leave("scripts.themeStore", "fade");
+                       if (choice != 2 || leaving_) return;
+                       leaving_ = true;
+                       openCoinShop(app());
                    });
         return;
     }

@@ -148,8 +148,11 @@ TEST_F(ChallengesTest, GetCoinsSendsThePlayerToTheStoresCoinPacks) {
     ASSERT_EQ(alertTitle(), "Insufficent Funds!");
     ASSERT_EQ(run("expect You don't have enough coins to purchase this item!\ntap Get Coins\nwait 600"), "");
     EXPECT_EQ(engine().scenes().current(), "scripts.themeStore");
-    EXPECT_TRUE(g().openStore);
+    EXPECT_EQ(run("expect COINS"), "") << "the store opens on its coin packs";
     EXPECT_EQ(storedCoins(), 4);
+    // Back, with the coin packs closed, leads to the challenges menu again.
+    ASSERT_EQ(run("tap name:closeCoins\ntap name:backButton\nwait 600"), "");
+    EXPECT_EQ(engine().scenes().current(), kMenu);
 }
 
 // Hell bought with 12 coins, then left to run out: "FAILED!", no reward, nothing recorded.

@@ -63,26 +63,25 @@ TEST_F(RoundVariant, EndsAtWordsToWinOnTheNextTickAndCountsAsWon) {
     EXPECT_EQ(round().state().numWords, 2);
 }
 
-TEST_F(RoundVariant, FourAndFiveBlanks) {
-    struct Case { int blanks; };
-    for (Case c : {Case{4}, Case{5}}) {
-        SCOPED_TRACE(c.blanks);
-        qround::ModeSettings m;
-        m.clockRule = {.start = 300, .resetEachWord = false};
-        m.blankRule.counts = {c.blanks};
-        openWith(m);
-        for (int word = 0; word < 4; ++word) {
-            const std::string p = pattern();
-            EXPECT_EQ(std::count(p.begin(), p.end(), '_'), c.blanks) << p;
-            EXPECT_EQ(p[3], '_') << "the 4th letter is never shown: " << p;
-            const int before = round().state().numWords;
-            solve();
-            EXPECT_EQ(round().state().numWords, before + 1);
-            nextWord();
-        }
-        ASSERT_EQ(run("goto scripts.playMenu\nwait 600"), "");
+class ManyBlanks : public RoundVariant, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ManyBlanks, EveryWordHasThemAndNeverShowsTheFourthLetter) {
+    const int blanks = GetParam();
+    qround::ModeSettings m;
+    m.clockRule = {.start = 300, .resetEachWord = false};
+    m.blankRule.counts = {blanks};
+    openWith(m);
+    for (int word = 0; word < 4; ++word) {
+        const std::string p = pattern();
+        EXPECT_EQ(std::count(p.begin(), p.end(), '_'), blanks) << p;
+        EXPECT_EQ(p[3], '_') << "the 4th letter is never shown: " << p;
+        const int before = round().state().numWords;
+        solve();
+        EXPECT_EQ(round().state().numWords, before + 1);
+        nextWord();
     }
 }
+INSTANTIATE_TEST_SUITE_P(Blanks, ManyBlanks, ::testing::Values(4, 5));
 
 TEST_F(RoundVariant, FiveHeartsBreakOneByOneAndEndTheGame) {
     qround::ModeSettings m;
