@@ -3,7 +3,7 @@
 // app's background duties at every build (sign-in, achievements, review count, ads, daily goals).
 #include "engine/scheduler.h"
 #include "main.h"
-#include "records/menuEntry.h"
+#include "menuEntry.h"
 #include "scripts/menuKit/goalsPanel.h"
 #include "scripts/menuKit/leaderboardPopup.h"
 #include "scripts/menuKit/menuKit.h"

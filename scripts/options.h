@@ -2,7 +2,7 @@
 // The settings screen: night mode, sound effects and music switches, the tutorial, the maker's
 // links, the theme store and Back.
 #include "main.h"
-#include "records/menuEntry.h"
+#include "menuEntry.h"
 #include "scripts/menuKit/menuKit.h"
 
 namespace quill {

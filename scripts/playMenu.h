@@ -3,7 +3,7 @@
 // leaderboard popup; the calendar with its daily marker, snow over the mountain, the room lobby.
 #include "engine/scheduler.h"
 #include "main.h"
-#include "records/menuEntry.h"
+#include "menuEntry.h"
 #include "scripts/menuKit/leaderboardPopup.h"
 #include "scripts/menuKit/menuKit.h"
 #include "scripts/menuKit/roomLobby.h"

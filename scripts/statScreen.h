@@ -5,7 +5,7 @@
 
 #include "engine/scrollView.h"
 #include "main.h"
-#include "records/menuEntry.h"
+#include "menuEntry.h"
 #include "scripts/menuKit/menuKit.h"
 
 namespace quill {

@@ -4,7 +4,7 @@
 
 #include "platform/services.h"
 #include "records/dayKey.h"
-#include "records/menuEntry.h"
+#include "menuEntry.h"
 #include "records/records.h"
 #include "scripts/menuKit/menuServices.h"
 

@@ -7,7 +7,7 @@
 
 #include "main.h"
 #include "round/wordLists.h"
-#include "records/menuEntry.h"
+#include "menuEntry.h"
 #include "scripts/menuKit/menuKit.h"
 
 namespace quill {

@@ -8,7 +8,7 @@
 
 #include "engine/scheduler.h"
 #include "main.h"
-#include "records/menuEntry.h"
+#include "menuEntry.h"
 #include "scripts/challengeRuns/challengeTable.h"
 #include "scripts/challengeRuns/comboRuleDraw.h"
 #include "scripts/menuKit/leaderboardPopup.h"

@@ -6,7 +6,7 @@
 
 #include "engine/display.h"
 #include "main.h"
-#include "records/menuEntry.h"
+#include "menuEntry.h"
 #include "screen.h"
 #include "scripts/sceneTable.h"
 #include "theme.h"

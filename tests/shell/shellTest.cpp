@@ -9,7 +9,7 @@
 #include "../support/gameFixture.h"
 #include "platform/json.h"
 #include "records/goals.h"
-#include "records/menuEntry.h"
+#include "menuEntry.h"
 #include "records/records.h"
 #include "scripts/sceneTable.h"
 #include "scripts/transitionScreen.h"

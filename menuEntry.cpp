@@ -1,4 +1,4 @@
-#include "records/menuEntry.h"
+#include "menuEntry.h"
 
 #include "platform/services.h"
 #include "records/dayKey.h"
