@@ -183,10 +183,12 @@ void beginTween(Task& t, DisplayObject& o) {
 void Scheduler::step() {
     const double now = clock_.nowMs();
     stepping_ = true;
-    // Collect first, then run: a callback may cancel or add work without disturbing this pass.
+    // Collect first, then run: a callback may cancel or add work without disturbing this pass. Nothing
+    // leaves `tasks_` while stepping (added work waits in `incoming_`, cancelled work is only marked),
+    // so the tasks and their callbacks stay alive for the whole pass without copies.
     const size_t n = tasks_.size();
     for (size_t i = 0; i < n; ++i) {
-        std::shared_ptr<Task> t = tasks_[i];
+        Task* t = tasks_[i].get();
         if (t->done) continue;
         if (t->paused) continue;
         switch (t->kind) {
@@ -194,10 +196,7 @@ void Scheduler::step() {
             if (now + 1e-6 < t->due) break;
             if (t->remaining > 0 && --t->remaining == 0) t->done = true;
             else t->due += t->interval > 0 ? t->interval : Clock::kFrameMs;
-            if (t->fn) {
-                auto fn = t->fn; // the callback may cancel its own timer
-                fn();
-            }
+            if (t->fn) t->fn();
             break;
         case TaskKind::Tween: {
             auto obj = t->target.lock();
@@ -213,18 +212,12 @@ void Scheduler::step() {
             for (const auto& tr : t->tracks) setProp(*obj, tr, tr.from + (tr.to - tr.from) * e);
             if (prog >= 1.f) {
                 t->done = true;
-                if (t->params.onComplete) {
-                    auto fn = t->params.onComplete;
-                    fn();
-                }
+                if (t->params.onComplete) t->params.onComplete();
             }
             break;
         }
         case TaskKind::Frame:
-            if (t->frameFn) {
-                auto fn = t->frameFn;
-                fn(now);
-            }
+            if (t->frameFn) t->frameFn(now);
             break;
         }
     }
