@@ -610,10 +610,14 @@ void RedisBackend::readMessages(Room& r, const RedisValue& entries) {
         if (kv.isArray())
             for (size_t i = 0; i + 1 < kv.items.size(); i += 2)
                 if (kv.items[i].isString() && kv.items[i + 1].isString()) f[kv.items[i].text] = kv.items[i + 1].text;
+        if (!f.count("from") || !f.count("to") || !f.count("body")) {
+            drop("a malformed message in room " + r.id);
+            continue;
+        }
         const std::string from = f["from"], to = f["to"];
         if (to != me_.playerId) continue; // someone else's
         const bool fromSeat = !from.empty() && from != me_.playerId && (from == r.host || from == r.guest);
-        if (!fromSeat || !f.count("body") || f["body"].size() > kMaxMessageBytes) {
+        if (!fromSeat || f["body"].size() > kMaxMessageBytes) {
             drop("a message in room " + r.id + " not from its other player");
             continue;
         }
