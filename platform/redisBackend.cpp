@@ -203,7 +203,7 @@ void RedisBackend::frame() {
         pollInvitations();
     }
     if (now >= nextRoomsMs_) {
-        nextRoomsMs_ = now + 100;
+        nextRoomsMs_ = now + 50;
         for (const auto& [id, r] : rooms_) pollRoom(id);
     }
     if (now >= nextPeersMs_) {
