@@ -218,6 +218,8 @@ TEST_F(RedisServiceTest, TwoPlayersMeetInARoomAndTheirMessagesArriveInOrder) {
     std::vector<std::string> picked;
     gs(host).selectPlayers(1, 1, [&](std::vector<std::string> ids) { picked = ids; });
     all(100);
+    if (const char* d = std::getenv("QUILLORA_SHOTS"))
+        EXPECT_TRUE(host.engine->screenshot(std::filesystem::path(d) / "sharedPicker.png"));
     ASSERT_EQ(host.run("expect-not Hana\ntap Gus"), "") << "the picker lists the other player, not this one";
     ASSERT_EQ(picked, std::vector<std::string>{id(guest)});
     gs(host).createRoom(picked, 1, 1);
@@ -377,9 +379,15 @@ TEST_F(RedisServiceTest, ServerGoneIsOfflineThenBackWithNothingLost) {
     EXPECT_FALSE(gs(host).sendReliable(hostRooms[0].roomId, {id(guest)}, "[]"));
     all(200);
     EXPECT_EQ(submitted, false);
+    auto shot = [&](const char* name) {
+        if (const char* d = std::getenv("QUILLORA_SHOTS"))
+            EXPECT_TRUE(host.engine->screenshot(std::filesystem::path(d) / name));
+    };
     gs(host).selectPlayers(1, 1, [](std::vector<std::string>) {});
+    shot("offlinePicker.png");
     ASSERT_EQ(host.run("expect Game Network Offline\ntap Cancel"), "");
     gs(host).showLeaderboards(board("tournament"));
+    shot("offlineBoard.png");
     ASSERT_EQ(host.run("expect Game Network Offline\ntap Close"), "");
     EXPECT_EQ(host.services->store().table("statTable")->num(1), 3) << "the records are the game's own";
 
@@ -408,6 +416,33 @@ TEST_F(RedisServiceTest, AnOpponentWhoseGameVanishesEndsTheMatch) {
     for (int i = 0; i < 30; ++i) host.advance(50);
     EXPECT_EQ(hostRooms.back().type, "peerLeft");
     EXPECT_EQ(gs(host).rooms().size(), 1u) << "the one left is still in the room, alone";
+}
+
+TEST_F(RedisServiceTest, APasswordGoesFirstAndAWrongOneStaysOfflineUnsaid) {
+    ASSERT_EQ(server.run({"CONFIG", "SET", "requirepass", "s3cret-pw"}).text, "OK");
+    testing::internal::CaptureStderr();
+    struct Case {
+        const char* folder;
+        const char* password;
+        bool online;
+    };
+    for (const Case c : {Case{"right", "s3cret-pw", true}, Case{"wrong", "not-it", false}, Case{"none", "", false}}) {
+        SCOPED_TRACE(c.folder);
+        plat::ServicesOptions o;
+        o.service = shared();
+        o.service.password = c.password;
+        Instance g(base / c.folder, o);
+        g.advance(200);
+        EXPECT_EQ(gs(g).isOnline(), c.online);
+        std::optional<bool> ok;
+        gs(g).submitScore(g.services->config().leaderboardId("tournament", "google"), 5, [&](bool b) { ok = b; });
+        g.advance(200);
+        EXPECT_EQ(ok, c.online);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("offline"), std::string::npos) << said;
+    EXPECT_EQ(said.find("s3cret-pw"), std::string::npos) << "the password is never written out";
+    EXPECT_EQ(said.find("not-it"), std::string::npos);
 }
 
 } // namespace
