@@ -322,7 +322,8 @@ void RedisBackend::players(std::function<void(std::vector<Player>)> done) {
         return;
     }
     auto alive = alive_;
-    link_.command({"SMEMBERS", key("players")}, [this, alive, done = std::move(done)](
+    // A bounded sample: the picker shows a handful, and a flooded set must not flood the game.
+    link_.command({"SRANDMEMBER", key("players"), std::to_string(kMaxListed)}, [this, alive, done = std::move(done)](
                                                     const std::optional<RedisValue>& v) mutable {
         if (!*alive) return;
         std::vector<std::string> ids;

@@ -364,10 +364,16 @@ TEST_F(RedisServiceTest, ServerGoneIsOfflineThenBackWithNothingLost) {
     gs(guest).joinRoom(hostRooms[0].roomId);
     all(300);
     ASSERT_EQ(gs(host).rooms().size(), 1u);
+    std::optional<plat::WaitingRoomEvent> waited;
+    gs(host).showWaitingRoom(hostRooms[0].roomId, 5, [&](const plat::WaitingRoomEvent& e) { waited = e; });
+    all(200);
+    ASSERT_FALSE(waited) << "five others never come";
     host.calls();
 
     server.stop();
     all(400);
+    ASSERT_TRUE(waited);
+    EXPECT_EQ(waited->phase, "cancelled") << "a waiting room cannot fill with the service gone";
     EXPECT_FALSE(gs(host).isOnline());
     EXPECT_TRUE(contains(host.calls(), "game network offline"));
     EXPECT_TRUE(gs(host).rooms().empty()) << "the match ends for the one left";
@@ -383,6 +389,7 @@ TEST_F(RedisServiceTest, ServerGoneIsOfflineThenBackWithNothingLost) {
         if (const char* d = std::getenv("QUILLORA_SHOTS"))
             EXPECT_TRUE(host.engine->screenshot(std::filesystem::path(d) / name));
     };
+    EXPECT_FALSE(gs(host).isScreenShown());
     gs(host).selectPlayers(1, 1, [](std::vector<std::string>) {});
     shot("offlinePicker.png");
     ASSERT_EQ(host.run("expect Game Network Offline\ntap Cancel"), "");
