@@ -70,8 +70,9 @@ TEST_F(SharedBoardsTest, BothPlayersOnTheBoardsOfEachPhoneAndOfflineSaysSo) {
         auto gus = d.findText("Gus"), hana = d.findText("Hana");
         ASSERT_TRUE(gus && hana);
         EXPECT_LT(gus->y, hana->y);
-        if (const char* dir = std::getenv("QUILLORA_SHOTS"))
+        if (const char* dir = std::getenv("QUILLORA_SHOTS")) {
             EXPECT_EQ(gametest::runLines(d, std::string("shot ") + dir + "/sharedBoard.png", out), "");
+        }
         ASSERT_EQ(gametest::runLines(d, "tap Back\ntap Close", out), "");
     }
 

@@ -218,8 +218,9 @@ TEST_F(RedisServiceTest, TwoPlayersMeetInARoomAndTheirMessagesArriveInOrder) {
     std::vector<std::string> picked;
     gs(host).selectPlayers(1, 1, [&](std::vector<std::string> ids) { picked = ids; });
     all(100);
-    if (const char* d = std::getenv("QUILLORA_SHOTS"))
+    if (const char* d = std::getenv("QUILLORA_SHOTS")) {
         EXPECT_TRUE(host.engine->screenshot(std::filesystem::path(d) / "sharedPicker.png"));
+    }
     ASSERT_EQ(host.run("expect-not Hana\ntap Gus"), "") << "the picker lists the other player, not this one";
     ASSERT_EQ(picked, std::vector<std::string>{id(guest)});
     gs(host).createRoom(picked, 1, 1);
@@ -386,8 +387,9 @@ TEST_F(RedisServiceTest, ServerGoneIsOfflineThenBackWithNothingLost) {
     all(200);
     EXPECT_EQ(submitted, false);
     auto shot = [&](const char* name) {
-        if (const char* d = std::getenv("QUILLORA_SHOTS"))
+        if (const char* d = std::getenv("QUILLORA_SHOTS")) {
             EXPECT_TRUE(host.engine->screenshot(std::filesystem::path(d) / name));
+        }
     };
     EXPECT_FALSE(gs(host).isScreenShown());
     gs(host).selectPlayers(1, 1, [](std::vector<std::string>) {});
