@@ -27,16 +27,23 @@ redistest::RedisServer& server() {
 struct Game {
     std::unique_ptr<eng::Engine> engine;
     std::unique_ptr<plat::Services> services;
-    explicit Game(const std::string& folder) {
+    std::filesystem::path dir;
+    explicit Game(const std::string& folder) : dir(std::filesystem::temp_directory_path() / folder) {
         eng::EngineOptions e;
         e.headless = true;
         e.resources = std::filesystem::temp_directory_path();
         engine = std::make_unique<eng::Engine>(e);
         plat::ServicesOptions o;
-        o.dataDir = std::filesystem::temp_directory_path() / folder;
+        o.dataDir = dir;
         o.mute = true;
         plat::parseServiceAddress(server().address(), o.service);
         services = std::make_unique<plat::Services>(*engine, o);
+    }
+    ~Game() {
+        services.reset();
+        engine.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     }
     plat::GameService& gs() { return services->gameService(); }
     // One frame of the game (its clock moves a frame; its socket is served).
@@ -45,19 +52,21 @@ struct Game {
 
 // The guest: joins the first room it is invited to and sends back every message it gets.
 [[noreturn]] void echoGuest() {
-    Game g("quillora-bench-guest");
-    g.gs().setLocalPlayer("bench-guest", "Guest");
-    std::string room;
-    bool bye = false;
-    g.gs().setInvitationListener([&](const plat::Invitation& inv) {
-        if (room.empty()) g.gs().joinRoom(room = inv.roomId);
-    });
-    g.gs().setMessageListener([&](const plat::RoomMessage& m) {
-        if (m.message == "[\"BYE\"]") bye = true;
-        else g.gs().sendReliable(m.roomId, {m.senderId}, m.message);
-    });
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!bye && std::chrono::steady_clock::now() < end) g.frame();
+    {
+        Game g("quillora-bench-guest");
+        g.gs().setLocalPlayer("bench-guest", "Guest");
+        std::string room;
+        bool bye = false;
+        g.gs().setInvitationListener([&](const plat::Invitation& inv) {
+            if (room.empty()) g.gs().joinRoom(room = inv.roomId);
+        });
+        g.gs().setMessageListener([&](const plat::RoomMessage& m) {
+            if (m.message == "[\"BYE\"]") bye = true;
+            else g.gs().sendReliable(m.roomId, {m.senderId}, m.message);
+        });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!bye && std::chrono::steady_clock::now() < end) g.frame();
+    }
     _exit(0);
 }
 
