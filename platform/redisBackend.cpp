@@ -403,8 +403,16 @@ void RedisBackend::pollInvitations(std::function<void(std::vector<Invitation>)> 
                           return;
                       }
                       invites_ = parseInvitations(*v);
-                      for (const auto& inv : invites_)
-                          if (seenInvites_.insert(inv.invitationId).second) events_.backendInvitation(inv);
+                      // A new one is announced only while its room stands: one left from a game long
+                      // over must not bring a banner.
+                      for (const auto& inv : invites_) {
+                          if (!seenInvites_.insert(inv.invitationId).second) continue;
+                          link_.command({"EXISTS", roomKey(inv.roomId)},
+                                        [this, alive, inv](const std::optional<RedisValue>& e) {
+                                            if (*alive && e && e->isInteger() && e->integer == 1)
+                                                events_.backendInvitation(inv);
+                                        });
+                      }
                       if (then) then(invites_);
                   });
 }

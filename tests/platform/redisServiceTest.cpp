@@ -342,12 +342,17 @@ TEST_F(RedisServiceTest, HostileValuesOnTheServerAreDroppedNotShown) {
     server.run({"HSET", inbox, "i-1", "not json", "i-2", R"({"room":5,"from":"p-x","name":"X"})", "i-3",
                 R"({"room":"r-x","from":"p-x","name":")" + std::string(60, 'n') + R"("})", "bad id!",
                 R"({"room":"r-x","from":"p-x","name":"Y"})", "i-4", R"({"room":"r-real","from":"p-zed","name":"Zed"})"});
+    server.run({"HSET", "quillora:room:{r-real}", "host", "p-zed"});
     all(1200);
     ASSERT_EQ(announced.size(), 1u);
     EXPECT_EQ(announced[0].inviterName, "Zed");
     EXPECT_EQ(gs(bea).invitations().size(), 1u);
     EXPECT_EQ(server.run({"HEXISTS", inbox, "i-1"}).integer, 0) << "a malformed invitation is cleared away";
-    // Its room does not exist: the inbox leaves it out too.
+    // One whose room is gone brings no banner, and the inbox leaves it out.
+    server.run({"DEL", "quillora:room:{r-real}"});
+    server.run({"HSET", inbox, "i-5", R"({"room":"r-over","from":"p-old","name":"Old"})"});
+    all(1200);
+    EXPECT_EQ(announced.size(), 1u);
     gs(bea).showInvitations([](std::optional<plat::Invitation>) {});
     all(100);
     ASSERT_EQ(bea.run("expect No invitations\ntap Close"), "");
