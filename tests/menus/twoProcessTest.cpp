@@ -137,8 +137,8 @@ void solveWord(GameProcess& p) {
     ASSERT_TRUE(p.run(taps + "wait 1200"));
 }
 
-// The rows of the board on show: (name, score) from top to bottom.
-std::vector<std::pair<std::string, std::string>> boardRows(GameProcess& p, const std::vector<std::string>& names) {
+// Which of `names` the board on show lists, from top to bottom.
+std::vector<std::string> boardRows(GameProcess& p, const std::vector<std::string>& names) {
     auto d = dump(p);
     std::vector<const nlohmann::json*> all;
     collect(d["stage"], all);
@@ -150,8 +150,8 @@ std::vector<std::pair<std::string, std::string>> boardRows(GameProcess& p, const
             found.emplace_back((*o)["bounds"][1].get<float>(), t);
     }
     std::sort(found.begin(), found.end());
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& [y, name] : found) out.emplace_back(name, "");
+    std::vector<std::string> out;
+    for (const auto& [y, name] : found) out.push_back(name);
     return out;
 }
 
@@ -195,16 +195,16 @@ TEST(TwoProcessTest, TwoGamesShareTheBoardsAndRideOutTheServerGoing) {
         }
         ASSERT_NE(names[0], names[1]);
         ASSERT_GT(scores[0], scores[1]) << "two words beat one";
-        const std::vector<std::string> both{names[0], names[1]};
+        const std::vector<std::string> both{names[0], names[1]}; // best first
         const std::string toBoards = "goto scripts.mainMenu fade\nwait 800\ntap name:leaderboardButton\nwait 400\n"
                                      "tap 135 419\nwait 100\ntap Time Attack\nwait 100";
         for (GameProcess* p : games) {
             ASSERT_TRUE(p->run(toBoards + "\nexpect " + std::to_string(scores[0]) + "\nexpect " +
                                std::to_string(scores[1])))
                 << p->stderrText();
-            EXPECT_EQ(boardRows(*p, both), (std::vector<std::pair<std::string, std::string>>{{names[0], ""}, {names[1], ""}}));
+            EXPECT_EQ(boardRows(*p, both), both);
             ASSERT_TRUE(p->run("tap Today\nwait 100"));
-            EXPECT_EQ(boardRows(*p, both), (std::vector<std::pair<std::string, std::string>>{{names[0], ""}, {names[1], ""}}));
+            EXPECT_EQ(boardRows(*p, both), both);
             ASSERT_TRUE(p->run("tap Back\ntap Close\ntap 10 144\nwait 500"));
         }
 
