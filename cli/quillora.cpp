@@ -30,6 +30,9 @@ const char* kUsage = R"(usage: quillora [options]
   --tz-offset MINUTES      local time zone, minutes east of UTC
   --seed N                 fix the general random generator
   --mute                   no sound (calls are still logged)
+  --service local|redis://HOST:PORT   where leaderboards, players and rooms are shared (default
+                           local; also QUILLORA_SERVICE, or "service = ..." in DATA/service.conf;
+                           a password only from QUILLORA_SERVICE_PASSWORD or that file)
 )";
 
 std::filesystem::path exeDir() {
@@ -60,7 +63,7 @@ bool parseInt(const std::string& s, long long& out) {
 int main(int argc, char** argv) {
     eng::EngineOptions eo;
     eo.headless = false;
-    std::optional<std::string> script, now, store;
+    std::optional<std::string> script, now, store, service;
     std::optional<long long> tz, seed;
     std::filesystem::path dataDir = defaultDataDir(), res;
     bool mute = false;
@@ -121,6 +124,13 @@ int main(int argc, char** argv) {
                 return 2;
             }
             seed = v;
+        } else if (a == "--service") {
+            service = value("local or redis://HOST:PORT");
+            plat::ServiceSettings check;
+            if (std::string e = plat::parseServiceAddress(*service, check); !e.empty()) {
+                std::fprintf(stderr, "--service: %s\n", e.c_str());
+                return 2;
+            }
         } else if (a == "--mute") mute = true;
         else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
@@ -174,6 +184,13 @@ int main(int argc, char** argv) {
     so.dataDir = dataDir;
     so.mute = mute || eo.headless;
     if (seed) so.seed = static_cast<std::uint64_t>(*seed);
+    std::string serviceError;
+    so.service = plat::resolveServiceSettings(service, dataDir, serviceError);
+    if (!serviceError.empty()) {
+        std::fprintf(stderr, "game service: %s\n", serviceError.c_str());
+        return 2;
+    }
+    if (so.service.isRedis()) std::fprintf(stderr, "game service: %s\n", so.service.describe().c_str());
     plat::Services services(engine, so);
     quill::App app(engine, services);
     quill::registerScenes(app);

@@ -9,76 +9,29 @@
 #include "engine/scrollView.h"
 #include "platform/alerts.h"
 #include "platform/callLog.h"
+#include "platform/localBackend.h"
+#include "platform/redisBackend.h"
+#include "platform/sqliteStmt.h"
 
 namespace plat {
 
 namespace {
 
-// A prepared statement that finalises itself.
-class Stmt {
-public:
-    Stmt(sqlite3* db, const char* sql) {
-        if (db && sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "game service: %s\n", sqlite3_errmsg(db));
-            st_ = nullptr;
-        }
-    }
-    ~Stmt() { sqlite3_finalize(st_); }
-    Stmt(const Stmt&) = delete;
-    Stmt& operator=(const Stmt&) = delete;
-    explicit operator bool() const { return st_ != nullptr; }
-    Stmt& text(int i, const std::string& s) {
-        sqlite3_bind_text(st_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Stmt& integer(int i, std::int64_t v) {
-        sqlite3_bind_int64(st_, i, v);
-        return *this;
-    }
-    bool step() { return st_ && sqlite3_step(st_) == SQLITE_ROW; }
-    bool run() { return st_ && sqlite3_step(st_) == SQLITE_DONE; }
-    std::string col(int i) const {
-        auto p = sqlite3_column_text(st_, i);
-        return p ? reinterpret_cast<const char*>(p) : "";
-    }
-    std::int64_t num(int i) const { return sqlite3_column_int64(st_, i); }
-
-private:
-    sqlite3_stmt* st_ = nullptr;
-};
-
 std::string pad2(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+constexpr char kOffline[] = "Game Network Offline";
 
 } // namespace
 
-// ---- RoomHub
-
-std::vector<Player> RoomHub::players() const {
-    std::vector<Player> out;
-    for (const auto& [id, gs] : members_) out.push_back(gs->localPlayer());
-    return out;
-}
-
-std::string RoomHub::enter(GameService* gs, const std::string& wanted) {
-    std::string id = wanted.empty() ? "player" : wanted;
-    for (int n = 2; find(id) && find(id) != gs; ++n) id = wanted + "-" + std::to_string(n);
-    auto it = std::find_if(members_.begin(), members_.end(), [&](const auto& m) { return m.second == gs; });
-    if (it != members_.end()) it->first = id;
-    else members_.emplace_back(id, gs);
-    return id;
-}
-
-void RoomHub::leave(GameService* gs) {
-    std::erase_if(members_, [&](const auto& m) { return m.second == gs; });
-}
-
-GameService* RoomHub::find(const std::string& playerId) const {
-    for (const auto& [id, gs] : members_)
-        if (id == playerId) return gs;
-    return nullptr;
-}
-
-// ---- GameService
+// The backend's events, handed on with the service's answer timing.
+struct GameService::Sink : BackendEvents {
+    GameService& gs;
+    explicit Sink(GameService& g) : gs(g) {}
+    void backendRoomEvent(const RoomEvent& e) override { gs.roomEvent(e); }
+    void backendMessage(const RoomMessage& m) override { gs.receive(m); }
+    void backendInvitation(const Invitation& inv) override { gs.invited(inv); }
+    void backendOnline(bool online) override { gs.connectionChanged(online); }
+};
 
 struct GameService::Card {
     std::shared_ptr<eng::Group> group;
@@ -87,19 +40,25 @@ struct GameService::Card {
 };
 
 GameService::GameService(eng::Engine& engine, CallLog& log, Alerts& alerts, const Config& config,
-                         std::string targetStore, std::filesystem::path dbFile, std::shared_ptr<RoomHub> hub)
+                         std::string targetStore, std::filesystem::path dbFile, std::shared_ptr<RoomHub> hub,
+                         const ServiceSettings& service, KeyValueStore* records)
     : engine_(engine), log_(log), alerts_(alerts), config_(config), store_(std::move(targetStore)),
-      dbFile_(std::move(dbFile)), hub_(hub ? std::move(hub) : std::make_shared<RoomHub>()) {
-    me_ = {config_.localPlayerId, config_.localPlayerName};
-    me_.playerId = hub_->enter(this, me_.playerId);
+      dbFile_(std::move(dbFile)), sink_(std::make_unique<Sink>(*this)) {
     openDb();
+    me_ = {config_.localPlayerId, config_.localPlayerName};
+    if (service.isRedis()) {
+        me_ = serviceIdentity(records);
+        backend_ = std::make_unique<RedisBackend>(engine_, *sink_, service);
+    } else {
+        backend_ = std::make_unique<LocalBackend>(*sink_, std::move(hub), db_,
+                                                  [this] { return engine_.clock().epochMs(); });
+    }
+    me_.playerId = backend_->enter(me_);
 }
 
 GameService::~GameService() {
     *alive_ = false;
-    for (const auto& r : rooms()) leaveRoom(r);
-    std::erase_if(hub_->invitations_, [&](const auto& i) { return i.second.inviterId == me_.playerId; });
-    hub_->leave(this);
+    backend_.reset(); // leaves its rooms while the service is still whole
     if (screen_) screen_->removeSelf();
     if (db_) sqlite3_close(db_);
 }
@@ -138,6 +97,8 @@ std::string GameService::today() const {
     return std::to_string(d.year) + "-" + pad2(d.month) + "-" + pad2(d.day);
 }
 
+bool GameService::isOnline() const { return backend_->isOnline(); }
+
 void GameService::init(std::function<void(bool)> done) {
     log_.logCall("game service init");
     later([this, done = std::move(done)] {
@@ -156,35 +117,31 @@ void GameService::login(std::function<void(std::optional<Player>)> done) {
 
 void GameService::setLocalPlayer(const std::string& playerId, const std::string& alias) {
     me_.alias = alias;
-    me_.playerId = hub_->enter(this, playerId);
+    me_.playerId = backend_->enter({playerId, alias});
 }
 
 // ---- leaderboards
 
 void GameService::submitScore(const std::string& boardId, std::int64_t score, std::function<void(bool)> done) {
     log_.logCall("leaderboard " + boardId + " " + std::to_string(score));
-    Stmt st(db_, "INSERT INTO scores(board, player, alias, score, day, at) VALUES(?, ?, ?, ?, ?, ?)");
-    const bool ok = !boardId.empty() && st &&
-                    st.text(1, boardId).text(2, me_.playerId).text(3, me_.alias).integer(4, score).text(5, today())
-                        .integer(6, engine_.clock().epochMs())
-                        .run();
-    if (done) later([done, ok] { done(ok); });
+    auto alive = alive_;
+    backend_->submitScore(boardId, score, today(), config_.isLowerBetter(boardId),
+                          [this, alive, done = std::move(done)](bool ok) {
+                              if (*alive && done) later([done, ok] { done(ok); });
+                          });
+}
+
+void GameService::fetchTopScores(const std::string& boardId, TimeScope scope, int limit,
+                                 std::function<void(std::vector<ScoreEntry>)> done) const {
+    backend_->topScores(boardId, scope == TimeScope::Today ? today() : "", config_.isLowerBetter(boardId), limit,
+                        std::move(done));
 }
 
 std::vector<ScoreEntry> GameService::topScores(const std::string& boardId, TimeScope scope, int limit) const {
-    const bool low = config_.isLowerBetter(boardId);
-    std::string sql = low ? "SELECT player, alias, MIN(score) AS best, MIN(at) FROM scores WHERE board = ?1"
-                          : "SELECT player, alias, MAX(score) AS best, MIN(at) FROM scores WHERE board = ?1";
-    if (scope == TimeScope::Today) sql += " AND day = ?2";
-    sql += low ? " GROUP BY player ORDER BY best ASC, MIN(at) ASC LIMIT ?3"
-               : " GROUP BY player ORDER BY best DESC, MIN(at) ASC LIMIT ?3";
-    Stmt st(db_, sql.c_str());
-    std::vector<ScoreEntry> out;
-    if (!st) return out;
-    st.text(1, boardId).integer(3, limit);
-    if (scope == TimeScope::Today) st.text(2, today());
-    while (st.step()) out.push_back({static_cast<int>(out.size()) + 1, st.col(0), st.col(1), st.num(2)});
-    return out;
+    auto got = std::make_shared<std::optional<std::vector<ScoreEntry>>>();
+    fetchTopScores(boardId, scope, limit, [got](std::vector<ScoreEntry> rows) { *got = std::move(rows); });
+    if (!*got) backend_->settle(1000);
+    return got->value_or(std::vector<ScoreEntry>{});
 }
 
 GameService::Card GameService::openCard(const std::string& title, float heightFraction, const std::string& closeLabel,
@@ -282,37 +239,44 @@ void GameService::boardScreen(const std::string& boardId, TimeScope scope, bool 
                           if (*alive) boardScreen(boardId, s, backToList);
                       });
     }
-    const auto rows = topScores(boardId, scope, 100);
     const float listTop = tabY + tabH / 2 + c.u * 0.03f;
     const float listH = c.bodyBottom - listTop;
     auto view = eng::newScrollView(*c.group, engine_.appSched(),
                                    {.left = c.left + c.width * 0.05f, .top = listTop, .width = c.width * 0.9f,
                                     .height = listH, .bounce = true});
-    auto& content = view->content();
     const float rowH = c.u * 0.085f, w = c.width * 0.9f;
-    if (rows.empty()) {
-        ui::newLabel(content, "No scores yet", w / 2, rowH, c.u / 24, ui::kSubtle);
+    if (!backend_->isOnline()) {
+        ui::newLabel(view->content(), kOffline, w / 2, rowH, c.u / 24, ui::kSubtle);
+        return;
     }
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const float y = rowH * (static_cast<float>(i) + 0.5f);
-        if (i % 2 == 0) {
-            auto band = eng::newRect(content, w / 2, y, w, rowH);
-            band->fill = {0.96f, 0.97f, 0.98f, 1};
+    // Filled when the rows come (at once locally), unless the screen was closed or changed by then.
+    fetchTopScores(boardId, scope, 100, [this, alive, c, view, rowH, w](std::vector<ScoreEntry> rows) {
+        if (!*alive || screen_ != c.group) return;
+        auto& content = view->content();
+        if (rows.empty()) {
+            ui::newLabel(content, "No scores yet", w / 2, rowH, c.u / 24, ui::kSubtle);
         }
-        const bool mine = rows[i].playerId == me_.playerId;
-        auto rank = eng::newText(content, {.text = std::to_string(rows[i].rank), .font = ui::kFont, .size = c.u / 24,
-                                           .x = w * 0.08f, .y = y, .align = eng::Align::Center});
-        rank->fill = ui::kSubtle;
-        auto name = eng::newText(content, {.text = rows[i].alias, .font = ui::kFont, .size = c.u / 24, .x = w * 0.18f,
-                                           .y = y, .align = eng::Align::Left});
-        name->anchorX = 0;
-        name->fill = mine ? ui::kAction : ui::kInk;
-        auto score = eng::newText(content, {.text = std::to_string(rows[i].score), .font = ui::kFont,
-                                            .size = c.u / 24, .x = w * 0.95f, .y = y, .align = eng::Align::Right});
-        score->anchorX = 1;
-        score->fill = ui::kInk;
-    }
-    view->setScrollHeight(rowH * static_cast<float>(rows.size()));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const float y = rowH * (static_cast<float>(i) + 0.5f);
+            if (i % 2 == 0) {
+                auto band = eng::newRect(content, w / 2, y, w, rowH);
+                band->fill = {0.96f, 0.97f, 0.98f, 1};
+            }
+            const bool mine = rows[i].playerId == me_.playerId;
+            auto rank = eng::newText(content, {.text = std::to_string(rows[i].rank), .font = ui::kFont,
+                                               .size = c.u / 24, .x = w * 0.08f, .y = y, .align = eng::Align::Center});
+            rank->fill = ui::kSubtle;
+            auto name = eng::newText(content, {.text = rows[i].alias, .font = ui::kFont, .size = c.u / 24,
+                                               .x = w * 0.18f, .y = y, .align = eng::Align::Left});
+            name->anchorX = 0;
+            name->fill = mine ? ui::kAction : ui::kInk;
+            auto score = eng::newText(content, {.text = std::to_string(rows[i].score), .font = ui::kFont,
+                                                .size = c.u / 24, .x = w * 0.95f, .y = y, .align = eng::Align::Right});
+            score->anchorX = 1;
+            score->fill = ui::kInk;
+        }
+        view->setScrollHeight(rowH * static_cast<float>(rows.size()));
+    });
 }
 
 // ---- achievements
@@ -391,23 +355,7 @@ void GameService::rateApp() {
 
 // ---- rooms
 
-std::vector<std::string> GameService::rooms() const {
-    std::vector<std::string> out;
-    for (const auto& [id, r] : hub_->rooms_)
-        if (std::find(r.members.begin(), r.members.end(), me_.playerId) != r.members.end()) out.push_back(id);
-    return out;
-}
-
-std::vector<std::string> GameService::participantsFor(const std::string& roomId) const {
-    std::vector<std::string> out;
-    auto it = hub_->rooms_.find(roomId);
-    if (it == hub_->rooms_.end()) return out;
-    for (const auto& m : it->second.members)
-        if (m != me_.playerId) out.push_back(m);
-    if (std::find(it->second.members.begin(), it->second.members.end(), me_.playerId) != it->second.members.end())
-        out.push_back(me_.playerId);
-    return out;
-}
+std::vector<std::string> GameService::rooms() const { return backend_->rooms(); }
 
 void GameService::roomEvent(const RoomEvent& e) {
     later([this, e] {
@@ -439,6 +387,19 @@ void GameService::invited(const Invitation& inv) {
     });
 }
 
+void GameService::connectionChanged(bool online) {
+    log_.logCall(online ? "game network online" : "game network offline");
+    // A waiting room cannot fill while the service is gone: it ends as if left.
+    if (!online && waiting_) {
+        auto w = std::move(*waiting_);
+        waiting_.reset();
+        closeScreen();
+        later([w] {
+            if (w.done) w.done({"cancelled", w.roomId, {}});
+        });
+    }
+}
+
 void GameService::selectPlayers(int minPlayers, int maxPlayers, std::function<void(std::vector<std::string>)> done) {
     log_.logCall("select players");
     auto alive = alive_;
@@ -448,74 +409,32 @@ void GameService::selectPlayers(int minPlayers, int maxPlayers, std::function<vo
     });
     (void)minPlayers;
     (void)maxPlayers; // one pick completes the choice: the game's matches are for two
-    std::vector<Player> others;
-    for (const auto& p : hub_->players())
-        if (p.playerId != me_.playerId) others.push_back(p);
-    std::vector<std::string> labels;
-    for (const auto& p : others) labels.push_back(p.alias);
-    addPickRows(c, labels, "No players nearby", [this, alive, cb, others](size_t i) {
-        if (!*alive) return;
-        closeScreen();
-        if (*cb) (*cb)({others[i].playerId});
+    if (!backend_->isOnline()) {
+        addPickRows(c, {}, kOffline, {});
+        return;
+    }
+    backend_->players([this, alive, cb, c](std::vector<Player> present) {
+        if (!*alive || screen_ != c.group) return; // the picker was closed meanwhile
+        std::vector<Player> others;
+        for (const auto& p : present)
+            if (p.playerId != me_.playerId) others.push_back(p);
+        std::vector<std::string> labels;
+        for (const auto& p : others) labels.push_back(p.alias);
+        addPickRows(c, labels, "No players nearby", [this, alive, cb, others](size_t i) {
+            if (!*alive) return;
+            closeScreen();
+            if (*cb) (*cb)({others[i].playerId});
+        });
     });
 }
 
 void GameService::createRoom(const std::vector<std::string>& invitees, int autoMatchMin, int autoMatchMax) {
     log_.logCall("room create");
     (void)autoMatchMin;
-    auto& hub = *hub_;
-    // Automatic matching fills a seat another player left open before opening a new room.
-    if (invitees.empty() && autoMatchMax > 0) {
-        for (auto& [id, r] : hub.rooms_) {
-            if (r.autoMatch <= 0 || r.members.empty() ||
-                std::find(r.members.begin(), r.members.end(), me_.playerId) != r.members.end())
-                continue;
-            --r.autoMatch;
-            r.members.push_back(me_.playerId);
-            const std::string roomId = id;
-            for (const auto& m : r.members)
-                if (m != me_.playerId)
-                    if (auto* gs = hub.find(m)) gs->roomEvent({"peerJoined", false, roomId, gs->participantsFor(roomId)});
-            roomEvent({"createRoom", false, roomId, participantsFor(roomId)});
-            return;
-        }
-    }
-    RoomHub::Room r;
-    r.id = "room-" + std::to_string(hub.nextRoom_++);
-    r.members = {me_.playerId};
-    r.autoMatch = std::max(0, autoMatchMax);
-    for (const auto& who : invitees) {
-        if (who == me_.playerId) continue;
-        r.invited.push_back(who);
-        if (auto* gs = hub.find(who)) {
-            Invitation inv{"inv-" + std::to_string(hub.nextInvitation_++), r.id, me_.playerId, me_.alias};
-            hub.invitations_[inv.invitationId] = inv;
-            gs->invited(inv);
-        }
-    }
-    // With nobody invited and no seat for matching, the room has no one to wait for.
-    if (r.invited.empty() && r.autoMatch == 0) r.autoMatch = invitees.empty() ? 1 : 0;
-    const std::string roomId = r.id;
-    const bool nobody = r.invited.empty() && r.autoMatch == 0;
-    hub.rooms_[roomId] = std::move(r);
-    if (nobody) {
-        hub.rooms_.erase(roomId);
-        roomEvent({"createRoom", true, "", {}});
-        return;
-    }
-    roomEvent({"createRoom", false, roomId, participantsFor(roomId)});
+    backend_->createRoom(invitees, autoMatchMax);
 }
 
-std::vector<Invitation> GameService::invitations() const {
-    std::vector<Invitation> out;
-    for (const auto& [id, inv] : hub_->invitations_) {
-        auto r = hub_->rooms_.find(inv.roomId);
-        if (r == hub_->rooms_.end()) continue;
-        if (std::find(r->second.invited.begin(), r->second.invited.end(), me_.playerId) != r->second.invited.end())
-            out.push_back(inv);
-    }
-    return out;
-}
+std::vector<Invitation> GameService::invitations() const { return backend_->invitations(); }
 
 void GameService::showInvitations(std::function<void(std::optional<Invitation>)> done) {
     log_.logCall("show invitations");
@@ -524,43 +443,25 @@ void GameService::showInvitations(std::function<void(std::optional<Invitation>)>
     auto c = openCard("Invitations", 0.6f, "Close", [cb] {
         if (*cb) (*cb)(std::nullopt);
     });
-    const auto list = invitations();
-    std::vector<std::string> labels;
-    for (const auto& inv : list) labels.push_back("From " + inv.inviterName);
-    addPickRows(c, labels, "No invitations", [this, alive, cb, list](size_t i) {
-        if (!*alive) return;
-        closeScreen();
-        if (*cb) (*cb)(list[i]);
+    if (!backend_->isOnline()) {
+        addPickRows(c, {}, kOffline, {});
+        return;
+    }
+    backend_->freshInvitations([this, alive, cb, c](std::vector<Invitation> list) {
+        if (!*alive || screen_ != c.group) return;
+        std::vector<std::string> labels;
+        for (const auto& inv : list) labels.push_back("From " + inv.inviterName);
+        addPickRows(c, labels, "No invitations", [this, alive, cb, list](size_t i) {
+            if (!*alive) return;
+            closeScreen();
+            if (*cb) (*cb)(list[i]);
+        });
     });
 }
 
 void GameService::joinRoom(const std::string& roomId) {
     log_.logCall("room join " + roomId);
-    auto& hub = *hub_;
-    auto it = hub.rooms_.find(roomId);
-    bool ok = it != hub.rooms_.end();
-    if (ok) {
-        auto& r = it->second;
-        const bool member = std::find(r.members.begin(), r.members.end(), me_.playerId) != r.members.end();
-        auto inv = std::find(r.invited.begin(), r.invited.end(), me_.playerId);
-        if (member) {
-            // already in: answer as a join
-        } else if (inv != r.invited.end()) {
-            r.invited.erase(inv);
-            r.members.push_back(me_.playerId);
-        } else if (r.autoMatch > 0) {
-            --r.autoMatch;
-            r.members.push_back(me_.playerId);
-        } else {
-            ok = false; // full, or not invited
-        }
-        if (ok && !member)
-            for (const auto& m : r.members)
-                if (m != me_.playerId)
-                    if (auto* gs = hub.find(m)) gs->roomEvent({"peerJoined", false, roomId, gs->participantsFor(roomId)});
-    }
-    // A used invitation drops out of invitations() with the seat it stood for.
-    roomEvent({"joinRoom", !ok, ok ? roomId : "", ok ? participantsFor(roomId) : std::vector<std::string>{}});
+    backend_->joinRoom(roomId);
 }
 
 void GameService::showWaitingRoom(const std::string& roomId, int minPlayers,
@@ -581,7 +482,7 @@ void GameService::showWaitingRoom(const std::string& roomId, int minPlayers,
 
 void GameService::tryStartWaiting() {
     if (!waiting_) return;
-    auto parts = participantsFor(waiting_->roomId);
+    auto parts = backend_->participants(waiting_->roomId);
     const int others = parts.empty() ? 0 : static_cast<int>(parts.size()) - 1;
     if (others < waiting_->minPlayers) return;
     auto w = std::move(*waiting_);
@@ -591,35 +492,20 @@ void GameService::tryStartWaiting() {
 }
 
 bool GameService::sendReliable(const std::string& roomId, const std::vector<std::string>& to, const std::string& message) {
-    auto it = hub_->rooms_.find(roomId);
-    const auto& members = it == hub_->rooms_.end() ? std::vector<std::string>{} : it->second.members;
-    if (std::find(members.begin(), members.end(), me_.playerId) == members.end()) {
+    if (!backend_->send(roomId, to, message)) {
         log_.logCall("room send refused " + roomId);
         return false;
     }
     log_.logCall("room send " + message);
-    for (const auto& id : to) {
-        if (id == me_.playerId || std::find(members.begin(), members.end(), id) == members.end()) continue;
-        if (auto* gs = hub_->find(id)) gs->receive({roomId, me_.playerId, message});
-    }
     return true;
 }
 
 void GameService::leaveRoom(const std::string& roomId) {
-    auto it = hub_->rooms_.find(roomId);
-    if (it == hub_->rooms_.end()) return;
-    auto& members = it->second.members;
-    if (std::find(members.begin(), members.end(), me_.playerId) == members.end()) return;
+    const auto mine = backend_->rooms();
+    if (std::find(mine.begin(), mine.end(), roomId) == mine.end()) return;
     log_.logCall("room leave " + roomId);
-    std::erase(members, me_.playerId);
-    for (const auto& m : members)
-        if (auto* gs = hub_->find(m)) gs->roomEvent({"peerLeft", false, roomId, gs->participantsFor(roomId)});
-    if (members.empty()) {
-        std::erase_if(hub_->invitations_, [&](const auto& i) { return i.second.roomId == roomId; });
-        hub_->rooms_.erase(it);
-    }
     if (waiting_ && waiting_->roomId == roomId) waiting_.reset();
-    roomEvent({"leftRoom", false, roomId, {}});
+    backend_->leaveRoom(roomId);
 }
 
 } // namespace plat

@@ -1,10 +1,11 @@
 #pragma once
-// The local game service, standing in for Google Play Games, Game Center and GameCircle alike (one
-// API; the game branches by target store where it must): a local player, leaderboards and
-// achievements kept in SQLite with their screens over the game, the review prompt, and real-time
-// rooms between game instances that share one RoomHub. Answers arrive asynchronously on the
-// engine's app scheduler, as a network service's would. Logged ("leaderboard <boardId> <score>",
-// "achievement <id>", "room send <json>").
+// The game service, standing in for Google Play Games, Game Center and GameCircle alike (one API;
+// the game branches by target store where it must): a player, leaderboards with their screens over
+// the game, achievements kept in SQLite, the review prompt, and real-time rooms with invitations.
+// What players share lives in a backend: local (the game instances of one process that share one
+// RoomHub; the default) or a Redis server shared by every game pointed at it. No caller sees which.
+// Answers arrive asynchronously on the engine's app scheduler, as a network service's would.
+// Logged ("leaderboard <boardId> <score>", "achievement <id>", "room send <json>").
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/config.h"
+#include "platform/serviceConfig.h"
 
 struct sqlite3;
 
@@ -29,6 +31,9 @@ namespace plat {
 class CallLog;
 class Alerts;
 class GameService;
+class GameBackend;
+class LocalBackend;
+class KeyValueStore;
 
 struct Player {
     std::string playerId, alias;
@@ -83,7 +88,7 @@ public:
     std::vector<Player> players() const;
 
 private:
-    friend class GameService;
+    friend class LocalBackend;
     struct Room {
         std::string id;
         std::vector<std::string> members; // joined players
@@ -91,10 +96,10 @@ private:
         int autoMatch = 0;                // seats still open to automatic matching
     };
     // A free id for a player wanting `wanted` ("local-player", then "local-player-2", ...).
-    std::string enter(GameService* gs, const std::string& wanted);
-    void leave(GameService* gs);
-    GameService* find(const std::string& playerId) const;
-    std::vector<std::pair<std::string, GameService*>> members_;
+    std::string enter(LocalBackend* b, const std::string& wanted);
+    void leave(LocalBackend* b);
+    LocalBackend* find(const std::string& playerId) const;
+    std::vector<std::pair<std::string, LocalBackend*>> members_;
     std::map<std::string, Room> rooms_;
     std::map<std::string, Invitation> invitations_;
     int nextRoom_ = 1, nextInvitation_ = 1;
@@ -108,9 +113,12 @@ struct GameServiceSettings {
 
 class GameService {
 public:
-    // Scores and unlocks are kept in `dbFile` (SQLite; the same file as the records may be used).
+    // Unlocks (and, on the local backend, scores) are kept in `dbFile` (SQLite; the same file as the
+    // records may be used). `service` picks the backend; on Redis the player's id and name are made
+    // once and kept in `records` (record "servicePlayer").
     GameService(eng::Engine& engine, CallLog& log, Alerts& alerts, const Config& config,
-                std::string targetStore, std::filesystem::path dbFile, std::shared_ptr<RoomHub> hub);
+                std::string targetStore, std::filesystem::path dbFile, std::shared_ptr<RoomHub> hub,
+                const ServiceSettings& service = {}, KeyValueStore* records = nullptr);
     ~GameService();
     GameService(const GameService&) = delete;
     GameService& operator=(const GameService&) = delete;
@@ -126,13 +134,20 @@ public:
     const Player& localPlayer() const { return me_; }
     // Renames the local player (before joining a hub's games); the hub keeps ids unique.
     void setLocalPlayer(const std::string& playerId, const std::string& alias);
+    // False while the shared service cannot be reached (always true locally); screens then say
+    // "Game Network Offline" and the game goes on. Reconnecting is the service's own business.
+    bool isOnline() const;
 
     // ---- leaderboards
     // Keeps the score under the board (every submission is kept; boards rank a player's best).
     // `done(ok)` follows. Logs "leaderboard <boardId> <score>". Works signed in or not.
     void submitScore(const std::string& boardId, std::int64_t score, std::function<void(bool)> done = {});
-    // The best score per player, highest first (ties: earlier first), up to `limit` rows.
+    // The best score per player, highest first (ties: earlier first), up to `limit` rows. Waits for
+    // a shared service's answer (a short real-time wait); screens use fetchTopScores.
     std::vector<ScoreEntry> topScores(const std::string& boardId, TimeScope scope, int limit = 50) const;
+    // The same, answered later (at once on the local backend).
+    void fetchTopScores(const std::string& boardId, TimeScope scope, int limit,
+                        std::function<void(std::vector<ScoreEntry>)> done) const;
     // Opens the leaderboard screen over the game: one board ("" = every board of the target store,
     // one section each), with tabs for the two scopes and a "Close" control. Logs "show leaderboards".
     void showLeaderboards(const std::string& boardId = "", TimeScope scope = TimeScope::AllTime);
@@ -189,12 +204,12 @@ public:
     const std::string& targetStore() const { return store_; }
 
 private:
-    friend class RoomHub;
+    struct Sink;
     void later(std::function<void()> fn);
     void receive(const RoomMessage& m);
     void roomEvent(const RoomEvent& e);
     void invited(const Invitation& inv);
-    std::vector<std::string> participantsFor(const std::string& roomId) const;
+    void connectionChanged(bool online);
     void tryStartWaiting();
     struct Card;
     Card openCard(const std::string& title, float heightFraction, const std::string& closeLabel,
@@ -213,7 +228,6 @@ private:
     const Config& config_;
     std::string store_;
     std::filesystem::path dbFile_;
-    std::shared_ptr<RoomHub> hub_;
     GameServiceSettings settings_;
     sqlite3* db_ = nullptr;
     Player me_;
@@ -229,6 +243,8 @@ private:
     std::optional<Waiting> waiting_;
     std::shared_ptr<eng::Group> screen_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::unique_ptr<Sink> sink_;
+    std::unique_ptr<GameBackend> backend_;
 };
 
 } // namespace plat

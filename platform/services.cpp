@@ -44,7 +44,8 @@ Services::Services(eng::Engine& engine, ServicesOptions o)
     purchases_ = std::make_unique<Purchases>(engine_, log_, config_, *tableFile_, store);
     purchases_->setFailPurchases(opts_.failPurchases);
     gameService_ = std::make_unique<GameService>(engine_, log_, *alerts_, config_, store,
-                                                 opts_.dataDir / "gameService.db", opts_.hub);
+                                                 opts_.dataDir / "gameService.db", opts_.hub, opts_.service,
+                                                 store_.get());
     gameService_->settings().failAchievements = opts_.failAchievements;
     system_ = std::make_unique<System>(engine_, log_, config_, store);
     // A playlist whose track ended moves on at the next frame.

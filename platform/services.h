@@ -35,6 +35,7 @@ struct ServicesOptions {
     std::optional<std::uint64_t> seed;      // fixes every generator's seed (plat::Random::fixSeed)
     std::string targetStore;                // "" = from engine.device().targetStore
     std::shared_ptr<RoomHub> hub;           // shared with another instance to play it; null = own hub
+    ServiceSettings service;                // where the game service runs (local by default)
     bool failPurchases = false;             // every Buy fails
     bool failAchievements = false;          // every unlock is refused
 };

@@ -51,7 +51,8 @@ void LeaderboardPopup::checkOption(float x, float y) {
         svc::alert(*app_, "Game Network Offline", "Please check your internet connection.", {"OK"});
     };
     if (band && x <= W / 2) {
-        if (store == "google" || store == "amazon") svc::showAllLeaderboards(*app_);
+        if (!svc::gameNetworkOnline(*app_)) offline();
+        else if (store == "google" || store == "amazon") svc::showAllLeaderboards(*app_);
         else if (store == "apple") svc::showDailyLeaderboard(*app_);
         else offline();
     } else if (band && x >= W / 2) {

@@ -54,6 +54,7 @@ void unlockAchievement(App& app, int slot, std::function<void(bool)> confirmed) 
     S(app).gameService().unlockAchievement(ids[std::size_t(slot) - 1], std::move(confirmed));
 }
 
+bool gameNetworkOnline(App& app) { return S(app).gameService().isOnline(); }
 void showAllLeaderboards(App& app) { S(app).gameService().showLeaderboards(""); }
 
 void showDailyLeaderboard(App& app) {

@@ -31,6 +31,8 @@ void startGameCircle(App& app);
 bool gameCircleReady(App& app);
 // Reports achievement slot n (1-based); `confirmed` runs with the service's answer.
 void unlockAchievement(App& app, int slot, std::function<void(bool ok)> confirmed);
+// False while the game network cannot be reached (the game goes on without it).
+bool gameNetworkOnline(App& app);
 void showAllLeaderboards(App& app);
 void showDailyLeaderboard(App& app);
 void showAchievements(App& app);

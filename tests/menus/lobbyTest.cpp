@@ -1,10 +1,11 @@
-// Two phones in one process, meeting through the play menu's room lobby on one room hub: the host
-// invites, the guest is told by the banner and the alert, both wait in the waiting room and each
-// opens its own match screen knowing the other as its opponent.
+// Two phones in one process, meeting through the play menu's room lobby on one room hub (or on one
+// Redis server): the host invites, the guest is told by the banner and the alert, both wait in the
+// waiting room and each opens its own match screen knowing the other as its opponent.
 #include <memory>
 #include <string>
 
 #include "../support/gameFixture.h"
+#include "../support/redisServer.h"
 #include "scripts/sceneTable.h"
 #include "scripts/playMenu.h"
 
@@ -64,6 +65,10 @@ protected:
 
     void SetUp() override {
         hub = std::make_shared<plat::RoomHub>();
+        meet();
+    }
+    // Both phones on the fixture's hub or service, named, on their menus.
+    void meet() {
         guest = secondGame();
         services().gameService().setLocalPlayer("host-id", "Hana");
         guest->services().gameService().setLocalPlayer("guest-id", "Gus");
@@ -114,41 +119,70 @@ protected:
     }
     std::string hostId() { return services().gameService().localPlayer().playerId; }
     std::string guestId() { return guest->services().gameService().localPlayer().playerId; }
+
+    // The whole way from "Make Game" to both match screens.
+    void invitationToMatch() {
+        hostInvitesGus();
+        EXPECT_EQ(g().isHost, 1);
+        EXPECT_EQ(g().isGuest, 0);
+        ASSERT_EQ(run("expect createRoom\nexpect-not Play"), "") << "the title shows the room answer's kind";
+        EXPECT_NE(hostLog().find("waiting room "), std::string::npos);
+        EXPECT_EQ(scene(engine()), "scripts.playMenu") << "the host waits until the guest is in";
+
+        // The banner came down on the guest's main menu; a tap brings the alert, which does not pause.
+        for (int i = 0; i < 40 && !findAnywhere(guest->engine().stage(), "inviteBanner"); ++i) both(50);
+        EXPECT_NE(guestLog().find("vibrate 100,300,100,300"), std::string::npos);
+        both(1000);
+        ASSERT_EQ(guest->run("tap name:inviteBanner"), "");
+        EXPECT_EQ(guest->services().alerts().currentTitle(), "Invitation Received");
+        EXPECT_FALSE(guest->g().universalPause);
+        ASSERT_EQ(guest->run("expect You received an invitation from Hana\ntap Open"), "");
+        EXPECT_EQ(guest->g().isGuest, 1);
+        EXPECT_EQ(guest->g().isHost, 0);
+        both(100); // the inbox fills once the invitations are read
+        ASSERT_EQ(guest->run("tap From Hana"), "");
+        both(1500);
+
+        ASSERT_NE(hostId(), guestId());
+        EXPECT_EQ(scene(engine()), "scripts.multiplayerGameP1");
+        EXPECT_EQ(scene(guest->engine()), "scripts.multiplayerGameP2");
+        EXPECT_EQ(g().otherPlayerId, guestId());
+        EXPECT_EQ(guest->g().otherPlayerId, hostId());
+        ASSERT_TRUE(g().matchId);
+        EXPECT_EQ(g().matchId, guest->g().matchId);
+        EXPECT_EQ(services().gameService().rooms(), std::vector<std::string>{*g().matchId});
+        EXPECT_EQ(guest->services().gameService().rooms(), std::vector<std::string>{*g().matchId});
+        EXPECT_EQ(g().isHost, 1);
+        EXPECT_EQ(guest->g().isGuest, 1);
+        EXPECT_EQ(guest->g().isHost, 0);
+    }
+
+    // Gus opens his inbox while Hana waits, Hana gives up, and Gus's pick finds no room.
+    void hostGivesUpWaiting() {
+        hostInvitesGus("scripts.playMenu");
+        both(1200); // the invitation has reached Gus's inbox
+        // Gus opens his inbox while Hana is still waiting...
+        guestLobby().goToMultiplayer();
+        ASSERT_TRUE(guest->services().alerts().choose(2));
+        both(200);
+        ASSERT_EQ(guest->run("expect From Hana"), "");
+        // ...Hana gives up waiting...
+        ASSERT_EQ(run("tap Cancel"), "");
+        both(300);
+        EXPECT_TRUE(services().gameService().rooms().empty());
+        // ...and Gus's pick finds no room: the error, no match on either side.
+        ASSERT_EQ(guest->run("tap From Hana"), "");
+        both(500);
+        EXPECT_EQ(guest->services().alerts().currentTitle(), "Room Error");
+        ASSERT_EQ(guest->run("expect Play\nexpect-not joinRoom\ntap OK"), "") << "the title still reads Play";
+        both(1500);
+        EXPECT_EQ(scene(engine()), "scripts.playMenu");
+        EXPECT_EQ(scene(guest->engine()), "scripts.playMenu");
+        EXPECT_FALSE(g().otherPlayerId);
+    }
 };
 
-TEST_F(LobbyTest, InvitedGuestOpensTheInvitationAndBothStartTheirMatch) {
-    hostInvitesGus();
-    EXPECT_EQ(g().isHost, 1);
-    EXPECT_EQ(g().isGuest, 0);
-    ASSERT_EQ(run("expect createRoom\nexpect-not Play"), "") << "the title shows the room answer's kind";
-    EXPECT_NE(hostLog().find("waiting room "), std::string::npos);
-    EXPECT_EQ(scene(engine()), "scripts.playMenu") << "the host waits until the guest is in";
-
-    // The banner came down on the guest's main menu; a tap brings the alert, which does not pause.
-    EXPECT_NE(guestLog().find("vibrate 100,300,100,300"), std::string::npos);
-    both(1000);
-    ASSERT_EQ(guest->run("tap name:inviteBanner"), "");
-    EXPECT_EQ(guest->services().alerts().currentTitle(), "Invitation Received");
-    EXPECT_FALSE(guest->g().universalPause);
-    ASSERT_EQ(guest->run("expect You received an invitation from Hana\ntap Open"), "");
-    EXPECT_EQ(guest->g().isGuest, 1);
-    EXPECT_EQ(guest->g().isHost, 0);
-    ASSERT_EQ(guest->run("tap From Hana"), "");
-    both(1500);
-
-    ASSERT_NE(hostId(), guestId());
-    EXPECT_EQ(scene(engine()), "scripts.multiplayerGameP1");
-    EXPECT_EQ(scene(guest->engine()), "scripts.multiplayerGameP2");
-    EXPECT_EQ(g().otherPlayerId, guestId());
-    EXPECT_EQ(guest->g().otherPlayerId, hostId());
-    ASSERT_TRUE(g().matchId);
-    EXPECT_EQ(g().matchId, guest->g().matchId);
-    EXPECT_EQ(services().gameService().rooms(), std::vector<std::string>{*g().matchId});
-    EXPECT_EQ(guest->services().gameService().rooms(), std::vector<std::string>{*g().matchId});
-    EXPECT_EQ(g().isHost, 1);
-    EXPECT_EQ(guest->g().isGuest, 1);
-    EXPECT_EQ(guest->g().isHost, 0);
-}
+TEST_F(LobbyTest, InvitedGuestOpensTheInvitationAndBothStartTheirMatch) { invitationToMatch(); }
 
 TEST_F(LobbyTest, MakeGameLeftWithoutAChoiceThenJoinGameOpensTheGuestScreen) {
     hostInvitesGus("scripts.playMenu");
@@ -171,27 +205,7 @@ TEST_F(LobbyTest, MakeGameLeftWithoutAChoiceThenJoinGameOpensTheGuestScreen) {
     EXPECT_EQ(guest->g().otherPlayerId, hostId());
 }
 
-TEST_F(LobbyTest, AHostThatLeavesTheWaitingRoomGivesTheRoomUp) {
-    hostInvitesGus("scripts.playMenu");
-    // Gus opens his inbox while Hana is still waiting...
-    guestLobby().goToMultiplayer();
-    ASSERT_TRUE(guest->services().alerts().choose(2));
-    both(200);
-    ASSERT_EQ(guest->run("expect From Hana"), "");
-    // ...Hana gives up waiting...
-    ASSERT_EQ(run("tap Cancel"), "");
-    both(300);
-    EXPECT_TRUE(services().gameService().rooms().empty());
-    // ...and Gus's pick finds no room: the error, no match on either side.
-    ASSERT_EQ(guest->run("tap From Hana"), "");
-    both(500);
-    EXPECT_EQ(guest->services().alerts().currentTitle(), "Room Error");
-    ASSERT_EQ(guest->run("expect Play\nexpect-not joinRoom\ntap OK"), "") << "the title still reads Play";
-    both(1500);
-    EXPECT_EQ(scene(engine()), "scripts.playMenu");
-    EXPECT_EQ(scene(guest->engine()), "scripts.playMenu");
-    EXPECT_FALSE(g().otherPlayerId);
-}
+TEST_F(LobbyTest, AHostThatLeavesTheWaitingRoomGivesTheRoomUp) { hostGivesUpWaiting(); }
 
 TEST_F(LobbyTest, ARoomAnswerTheLobbyDidNotAskForIsIgnored) {
     ASSERT_EQ(guest->run("tap name:playButton\nwait 600"), "");
@@ -280,5 +294,22 @@ TEST_F(LobbyTest, InvitationPauseByTheScreenShown) {
         guest->engine().advance(9000);
     }
 }
+
+// The same lobby with the two phones on one Redis server rather than one process's hub: the screens
+// do not know the difference.
+class RedisLobbyTest : public LobbyTest {
+protected:
+    redistest::RedisServer server;
+    void SetUp() override {
+        REQUIRE_REDIS(server);
+        ASSERT_EQ(plat::parseServiceAddress(server.address(), service), "");
+        hub = std::make_shared<plat::RoomHub>(); // unused: each phone has its own connection
+        meet();
+    }
+};
+
+TEST_F(RedisLobbyTest, InvitedGuestOpensTheInvitationAndBothStartTheirMatch) { invitationToMatch(); }
+
+TEST_F(RedisLobbyTest, AHostThatLeavesTheWaitingRoomGivesTheRoomUp) { hostGivesUpWaiting(); }
 
 } // namespace

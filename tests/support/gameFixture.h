@@ -51,6 +51,7 @@ struct GameSetup {
     std::optional<std::uint64_t> seed;
     std::string targetStore;
     std::shared_ptr<plat::RoomHub> hub;
+    plat::ServiceSettings service; // local unless a test points it at a server
 };
 
 struct GameParts {
@@ -81,6 +82,7 @@ inline GameParts makeGame(const GameSetup& setup, const std::filesystem::path& d
     so.seed = setup.seed;
     so.targetStore = setup.targetStore;
     so.hub = setup.hub;
+    so.service = setup.service;
     p.services = std::make_unique<plat::Services>(*p.engine, so);
     p.app = std::make_unique<quill::App>(*p.engine, *p.services);
     p.driver = std::make_unique<eng::Driver>(*p.engine);
@@ -167,6 +169,7 @@ protected:
     std::optional<std::uint64_t> seed = 1;
     std::string targetStore; // "" = the device's
     std::shared_ptr<plat::RoomHub> hub;
+    plat::ServiceSettings service;
 
     void TearDown() override {
         driver_.reset();
@@ -217,7 +220,8 @@ protected:
             if (engine_) ADD_FAILURE() << "set up the hub before the first game is built";
             hub = std::make_shared<plat::RoomHub>();
         }
-        return std::make_unique<SecondGame>(GameSetup{deviceName, startTime, tzOffsetMinutes, seed, targetStore, hub});
+        return std::make_unique<SecondGame>(
+            GameSetup{deviceName, startTime, tzOffsetMinutes, seed, targetStore, hub, service});
     }
 
     // Ends this launch and builds a fresh one on the same data folder (a relaunch of the app).
@@ -231,7 +235,7 @@ protected:
 private:
     void build() {
         if (engine_) return;
-        GameParts p = makeGame({deviceName, startTime, tzOffsetMinutes, seed, targetStore, hub}, dataDir());
+        GameParts p = makeGame({deviceName, startTime, tzOffsetMinutes, seed, targetStore, hub, service}, dataDir());
         engine_ = std::move(p.engine);
         services_ = std::move(p.services);
         app_ = std::move(p.app);

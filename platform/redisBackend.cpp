@@ -1,0 +1,705 @@
+#include "platform/redisBackend.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "engine/engine.h"
+#include "platform/kvStore.h"
+
+namespace plat {
+
+namespace {
+
+// Real time a headless frame waits for outstanding answers (the virtual clock does not move meanwhile).
+constexpr double kHeadlessWaitMs = 250;
+constexpr int kMessagesPerRead = 64;
+constexpr std::size_t kMaxMessageBytes = 8192;
+constexpr std::size_t kMaxListed = 200; // players, invitations or rows taken from one answer
+constexpr int kRoomSeconds = 2 * 3600;
+constexpr int kInviteSeconds = 3600;
+constexpr int kDaySeconds = 3 * 86400;
+
+// Joins a room: the invited player, or anyone when a seat is open to matching; one guest only.
+// Answers {1, host, member...}, or {negative code}.
+constexpr char kJoinScript[] = R"(
+if redis.call('EXISTS', KEYS[1]) == 0 then return {-1} end
+local host = redis.call('HGET', KEYS[1], 'host') or ''
+if redis.call('SISMEMBER', KEYS[2], ARGV[1]) == 1 then
+  local out = {1, host}
+  for _, m in ipairs(redis.call('SMEMBERS', KEYS[2])) do out[#out + 1] = m end
+  return out
+end
+if redis.call('HGET', KEYS[1], 'guest') then return {-2} end
+if redis.call('HGET', KEYS[1], 'invited') ~= ARGV[1] and redis.call('HGET', KEYS[1], 'open') ~= '1' then return {-3} end
+redis.call('HSET', KEYS[1], 'guest', ARGV[1], 'open', '0')
+redis.call('SADD', KEYS[2], ARGV[1])
+local out = {1, host}
+for _, m in ipairs(redis.call('SMEMBERS', KEYS[2])) do out[#out + 1] = m end
+return out
+)";
+
+// One consistent look at a room: its two seats, its members and the messages after ARGV[1].
+constexpr char kPollScript[] = R"(
+local seats = redis.call('HMGET', KEYS[1], 'host', 'guest')
+return {{seats[1] or '', seats[2] or ''}, redis.call('SMEMBERS', KEYS[2]),
+        redis.call('XRANGE', KEYS[3], '(' .. ARGV[1], '+', 'COUNT', ARGV[2])}
+)";
+
+// Leaves a room; the last one out removes it.
+constexpr char kLeaveScript[] = R"(
+redis.call('SREM', KEYS[2], ARGV[1])
+if redis.call('SCARD', KEYS[2]) == 0 then redis.call('DEL', KEYS[1], KEYS[2], KEYS[3]) end
+return 1
+)";
+
+// Takes the first room still waiting for a match that is not this player's; answers {room, host} or nil.
+constexpr char kMatchScript[] = R"(
+for i = 1, 20 do
+  local rid = redis.call('LPOP', KEYS[1])
+  if not rid then return false end
+  local room = ARGV[2] .. ':room:{' .. rid .. '}'
+  local host = redis.call('HGET', room, 'host')
+  if host and host ~= ARGV[1] and not redis.call('HGET', room, 'guest') then
+    redis.call('HSET', room, 'guest', ARGV[1], 'open', '0')
+    redis.call('SADD', room .. ':members', ARGV[1])
+    return {rid, host}
+  end
+end
+return false
+)";
+
+std::string randomHex(int chars) {
+    // Not the game's generator: a fixed --seed must not give two players one id.
+    std::random_device rd;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string s;
+    for (int i = 0; i < chars; ++i) s += kHex[rd() % 16];
+    return s;
+}
+
+bool isBoardId(const std::string& s) {
+    if (s.empty() || s.size() > 100) return false;
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
+    });
+}
+
+bool isStreamId(const std::string& s) {
+    const auto dash = s.find('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == s.size() || s.size() > 41) return false;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (i != dash && !std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    return true;
+}
+
+// A score as Redis writes it back: a whole number within what a double holds exactly.
+std::optional<std::int64_t> parseScore(const std::string& s) {
+    if (s.empty() || s.size() > 32) return std::nullopt;
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (!end || *end != '\0' || !std::isfinite(v) || v != std::floor(v) || std::fabs(v) > 9.0e15) return std::nullopt;
+    return static_cast<std::int64_t>(v);
+}
+
+bool okReply(const std::optional<RedisValue>& v) { return v && !v->isError(); }
+
+std::vector<std::string> strings(const RedisValue& v) {
+    std::vector<std::string> out;
+    if (!v.isArray()) return out;
+    for (const auto& i : v.items)
+        if (i.isString()) out.push_back(i.text);
+    return out;
+}
+
+} // namespace
+
+bool isValidPlayerId(const std::string& id) {
+    if (id.empty() || id.size() > 64) return false;
+    return std::all_of(id.begin(), id.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    });
+}
+
+bool isValidDisplayName(const std::string& name) {
+    if (name.empty() || name.size() > 40) return false;
+    for (size_t i = 0; i < name.size();) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7f) return false;
+        int more = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xe ? 2 : (c >> 3) == 0x1e ? 3 : -1;
+        if (more < 0 || (more > 0 && i + more >= name.size())) return false;
+        for (int k = 1; k <= more; ++k)
+            if ((static_cast<unsigned char>(name[i + k]) >> 6) != 0x2) return false;
+        i += 1 + more;
+    }
+    return true;
+}
+
+Player serviceIdentity(KeyValueStore* records) {
+    static constexpr char kKey[] = "servicePlayer";
+    if (records) {
+        if (auto t = records->table(kKey)) {
+            Player p{t->strField("id"), t->strField("name")};
+            if (isValidPlayerId(p.playerId) && isValidDisplayName(p.alias)) return p;
+            std::fprintf(stderr, "game service: the record %s is damaged; making a new player\n", kKey);
+        }
+    }
+    Player p;
+    p.playerId = "p-" + randomHex(16);
+    std::string tag = p.playerId.substr(2, 4);
+    for (auto& c : tag) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    p.alias = "Player " + tag;
+    if (records) {
+        auto t = Table::make();
+        t->setField("id", p.playerId);
+        t->setField("name", p.alias);
+        if (!records->save(kKey, Value(t))) std::fprintf(stderr, "game service: could not keep the player record\n");
+    }
+    return p;
+}
+
+RedisBackend::RedisBackend(eng::Engine& engine, BackendEvents& events, const ServiceSettings& settings)
+    : engine_(engine), events_(events), settings_(settings), prefix_(settings.prefix),
+      link_(RedisLinkOptions{.host = settings.host, .port = settings.port, .password = settings.password}),
+      headless_(engine.isHeadless()) {
+    link_.setStateListener([this](bool online) { onlineChanged(online); });
+    frame_ = engine_.appSched().onFrame([this](double) { frame(); });
+}
+
+RedisBackend::~RedisBackend() {
+    *alive_ = false;
+    frame_.cancel();
+    if (!link_.isOnline()) return;
+    // Leave cleanly, so the other player's match ends now rather than when the presence expires.
+    for (const auto& [id, r] : rooms_) {
+        const std::string rk = roomKey(id);
+        link_.command({"EVAL", kLeaveScript, "3", rk, rk + ":members", rk + ":msgs", me_.playerId});
+    }
+    link_.command({"DEL", key("online:" + me_.playerId)});
+    link_.settle(engine_.clock().nowMs(), 300);
+}
+
+void RedisBackend::drop(const std::string& what) {
+    std::fprintf(stderr, "game service: dropped %s\n", what.c_str());
+}
+
+void RedisBackend::settle(double maxMs) { link_.settle(engine_.clock().nowMs(), maxMs); }
+
+void RedisBackend::frame() {
+    const double now = engine_.clock().nowMs();
+    const double wait = headless_ ? kHeadlessWaitMs : 0;
+    link_.poll(now, wait);
+    if (!link_.isOnline()) return;
+    if (now >= nextPresenceMs_) {
+        nextPresenceMs_ = now + std::max(1, settings_.presenceSeconds) * 1000.0 / 3;
+        announce();
+    }
+    if (now >= nextInvitesMs_) {
+        nextInvitesMs_ = now + 1000;
+        pollInvitations();
+    }
+    if (now >= nextRoomsMs_) {
+        nextRoomsMs_ = now + 50;
+        for (const auto& [id, r] : rooms_) pollRoom(id);
+    }
+    if (now >= nextPeersMs_) {
+        nextPeersMs_ = now + 1000;
+        checkPeers();
+    }
+    link_.poll(now, wait);
+}
+
+void RedisBackend::onlineChanged(bool online) {
+    if (online) {
+        nextPresenceMs_ = nextInvitesMs_ = nextRoomsMs_ = 0;
+    } else {
+        // The rooms are out of reach: each ends for this player as if the other had gone.
+        auto lost = std::move(rooms_);
+        rooms_.clear();
+        for (const auto& [id, r] : lost) {
+            events_.backendRoomEvent({"peerLeft", false, id, {me_.playerId}});
+            events_.backendRoomEvent({"leftRoom", false, id, {}});
+        }
+    }
+    events_.backendOnline(online);
+}
+
+std::string RedisBackend::enter(const Player& wanted) {
+    me_.playerId = isValidPlayerId(wanted.playerId) ? wanted.playerId : "p-" + randomHex(16);
+    me_.alias = isValidDisplayName(wanted.alias) ? wanted.alias : "Player";
+    nextPresenceMs_ = 0;
+    return me_.playerId;
+}
+
+void RedisBackend::announce() {
+    const std::string ttl = std::to_string(std::max(1, settings_.presenceSeconds));
+    link_.command({"SET", key("online:" + me_.playerId), me_.alias, "EX", ttl});
+    link_.command({"SADD", key("players"), me_.playerId});
+    link_.command({"HSET", key("names"), me_.playerId, me_.alias});
+}
+
+// ---- leaderboards
+
+void RedisBackend::submitScore(const std::string& boardId, std::int64_t score, const std::string& day,
+                               bool lowerBetter, std::function<void(bool)> done) {
+    if (!link_.isOnline() || !isBoardId(boardId)) {
+        if (done) done(false);
+        return;
+    }
+    const std::string better = lowerBetter ? "LT" : "GT", s = std::to_string(score);
+    link_.command({"HSET", key("names"), me_.playerId, me_.alias});
+    link_.command({"ZADD", key("lb:" + boardId + ":all"), better, s, me_.playerId},
+                  [done](const std::optional<RedisValue>& v) {
+                      if (done) done(okReply(v));
+                  });
+    const std::string dayKey = key("lb:" + boardId + ":day:" + day);
+    link_.command({"ZADD", dayKey, better, s, me_.playerId});
+    link_.command({"EXPIRE", dayKey, std::to_string(kDaySeconds)});
+}
+
+void RedisBackend::topScores(const std::string& boardId, const std::string& day, bool lowerBetter, int limit,
+                             std::function<void(std::vector<ScoreEntry>)> done) {
+    if (!link_.isOnline() || !isBoardId(boardId) || limit <= 0) {
+        done({});
+        return;
+    }
+    const std::string k = key("lb:" + boardId + (day.empty() ? ":all" : ":day:" + day));
+    const int n = std::min<int>(limit, kMaxListed);
+    auto alive = alive_;
+    link_.command(
+        {lowerBetter ? "ZRANGE" : "ZREVRANGE", k, "0", std::to_string(n - 1), "WITHSCORES"},
+        [this, alive, k, done = std::move(done)](const std::optional<RedisValue>& v) mutable {
+            if (!*alive) return;
+            std::vector<ScoreEntry> rows;
+            if (!v || !v->isArray()) {
+                done({});
+                return;
+            }
+            for (size_t i = 0; i + 1 < v->items.size(); i += 2) {
+                const auto& id = v->items[i];
+                const auto score = v->items[i + 1].isString() ? parseScore(v->items[i + 1].text) : std::nullopt;
+                if (!id.isString() || !isValidPlayerId(id.text) || !score) {
+                    drop("a malformed entry of " + k);
+                    continue;
+                }
+                rows.push_back({0, id.text, "", *score});
+            }
+            if (rows.empty()) {
+                done({});
+                return;
+            }
+            std::vector<std::string> args{"HMGET", key("names")};
+            for (const auto& r : rows) args.push_back(r.playerId);
+            link_.command(std::move(args), [this, alive, rows, done = std::move(done)](
+                                               const std::optional<RedisValue>& names) mutable {
+                if (!*alive) return;
+                std::vector<ScoreEntry> out;
+                for (size_t i = 0; i < rows.size(); ++i) {
+                    const RedisValue* nv = names && names->isArray() && i < names->items.size() ? &names->items[i] : nullptr;
+                    if (!nv || !nv->isString() || !isValidDisplayName(nv->text)) {
+                        drop("the score of " + rows[i].playerId + " (no usable name)");
+                        continue;
+                    }
+                    ScoreEntry e = rows[i];
+                    e.alias = nv->text;
+                    e.rank = static_cast<int>(out.size()) + 1;
+                    out.push_back(std::move(e));
+                }
+                done(std::move(out));
+            });
+        });
+}
+
+// ---- presence
+
+void RedisBackend::players(std::function<void(std::vector<Player>)> done) {
+    if (!link_.isOnline()) {
+        done({});
+        return;
+    }
+    auto alive = alive_;
+    // A bounded sample: the picker shows a handful, and a flooded set must not flood the game.
+    link_.command({"SRANDMEMBER", key("players"), std::to_string(kMaxListed)}, [this, alive, done = std::move(done)](
+                                                    const std::optional<RedisValue>& v) mutable {
+        if (!*alive) return;
+        std::vector<std::string> ids;
+        for (const auto& id : v ? strings(*v) : std::vector<std::string>{}) {
+            if (!isValidPlayerId(id)) {
+                drop("a malformed player id");
+                link_.command({"SREM", key("players"), id});
+                continue;
+            }
+            if (ids.size() < kMaxListed) ids.push_back(id);
+        }
+        if (ids.empty()) {
+            done({});
+            return;
+        }
+        std::sort(ids.begin(), ids.end());
+        std::vector<std::string> args{"MGET"};
+        for (const auto& id : ids) args.push_back(key("online:" + id));
+        link_.command(std::move(args), [this, alive, ids, done = std::move(done)](
+                                           const std::optional<RedisValue>& names) mutable {
+            if (!*alive) return;
+            std::vector<Player> out;
+            for (size_t i = 0; i < ids.size(); ++i) {
+                const RedisValue* nv = names && names->isArray() && i < names->items.size() ? &names->items[i] : nullptr;
+                if (!nv || nv->isNil()) {
+                    link_.command({"SREM", key("players"), ids[i]}); // gone: its presence expired
+                    continue;
+                }
+                if (!nv->isString() || !isValidDisplayName(nv->text)) {
+                    drop("the presence of " + ids[i] + " (no usable name)");
+                    continue;
+                }
+                out.push_back({ids[i], nv->text});
+            }
+            done(std::move(out));
+        });
+    });
+}
+
+// ---- invitations
+
+std::vector<Invitation> RedisBackend::parseInvitations(const RedisValue& v) {
+    std::vector<Invitation> out;
+    if (!v.isArray()) return out;
+    for (size_t i = 0; i + 1 < v.items.size() && out.size() < kMaxListed; i += 2) {
+        const auto& id = v.items[i];
+        const auto& body = v.items[i + 1];
+        Invitation inv;
+        bool ok = id.isString() && isValidPlayerId(id.text) && body.isString() && body.text.size() < 1024;
+        if (ok) {
+            auto j = nlohmann::json::parse(body.text, nullptr, false);
+            ok = j.is_object() && j.contains("room") && j["room"].is_string() && j.contains("from") &&
+                 j["from"].is_string() && j.contains("name") && j["name"].is_string();
+            if (ok) {
+                inv = {id.text, j["room"].get<std::string>(), j["from"].get<std::string>(), j["name"].get<std::string>()};
+                ok = isValidPlayerId(inv.roomId) && isValidPlayerId(inv.inviterId) &&
+                     isValidDisplayName(inv.inviterName) && inv.inviterId != me_.playerId;
+            }
+        }
+        if (!ok) {
+            drop("a malformed invitation");
+            if (id.isString()) link_.command({"HDEL", key("invites:" + me_.playerId), id.text});
+            continue;
+        }
+        out.push_back(std::move(inv));
+    }
+    return out;
+}
+
+void RedisBackend::pollInvitations(std::function<void(std::vector<Invitation>)> then) {
+    auto alive = alive_;
+    link_.command({"HGETALL", key("invites:" + me_.playerId)},
+                  [this, alive, then = std::move(then)](const std::optional<RedisValue>& v) {
+                      if (!*alive) return;
+                      if (!v) {
+                          if (then) then(invites_);
+                          return;
+                      }
+                      invites_ = parseInvitations(*v);
+                      // A new one is announced only while its room stands: one left from a game long
+                      // over must not bring a banner.
+                      for (const auto& inv : invites_) {
+                          if (!seenInvites_.insert(inv.invitationId).second) continue;
+                          link_.command({"EXISTS", roomKey(inv.roomId)},
+                                        [this, alive, inv](const std::optional<RedisValue>& e) {
+                                            if (*alive && e && e->isInteger() && e->integer == 1)
+                                                events_.backendInvitation(inv);
+                                        });
+                      }
+                      if (then) then(invites_);
+                  });
+}
+
+void RedisBackend::freshInvitations(std::function<void(std::vector<Invitation>)> done) {
+    if (!link_.isOnline()) {
+        done({});
+        return;
+    }
+    auto alive = alive_;
+    pollInvitations([this, alive, done = std::move(done)](std::vector<Invitation> list) mutable {
+        if (list.empty()) {
+            done({});
+            return;
+        }
+        // Only those whose room still stands; the others are cleared away.
+        auto keep = std::make_shared<std::vector<std::optional<Invitation>>>(list.size());
+        auto left = std::make_shared<size_t>(list.size());
+        auto finish = std::make_shared<std::function<void(std::vector<Invitation>)>>(std::move(done));
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Invitation inv = list[i];
+            link_.command({"EXISTS", roomKey(inv.roomId)}, [this, alive, inv, i, keep, left, finish](
+                                                               const std::optional<RedisValue>& v) {
+                if (!*alive) return;
+                if (v && v->isInteger() && v->integer == 1) (*keep)[i] = inv;
+                else if (v) link_.command({"HDEL", key("invites:" + me_.playerId), inv.invitationId});
+                if (--*left == 0) {
+                    std::vector<Invitation> out;
+                    for (auto& k : *keep)
+                        if (k) out.push_back(*k);
+                    (*finish)(std::move(out));
+                }
+            });
+        }
+    });
+}
+
+// ---- rooms
+
+std::vector<std::string> RedisBackend::rooms() const {
+    std::vector<std::string> out;
+    for (const auto& [id, r] : rooms_) out.push_back(id);
+    return out;
+}
+
+std::vector<std::string> RedisBackend::participants(const std::string& roomId) const {
+    auto it = rooms_.find(roomId);
+    if (it == rooms_.end()) return {};
+    std::vector<std::string> out;
+    for (const auto& m : it->second.members)
+        if (m != me_.playerId) out.push_back(m);
+    out.push_back(me_.playerId);
+    return out;
+}
+
+void RedisBackend::opened(Room r, const std::string& answer) {
+    const std::string id = r.id;
+    if (std::find(r.members.begin(), r.members.end(), me_.playerId) == r.members.end()) r.members.push_back(me_.playerId);
+    rooms_[id] = std::move(r);
+    events_.backendRoomEvent({answer, false, id, participants(id)});
+}
+
+void RedisBackend::createRoom(const std::vector<std::string>& invitees, int autoMatchMax) {
+    if (!link_.isOnline()) {
+        events_.backendRoomEvent({"createRoom", true, "", {}});
+        return;
+    }
+    auto alive = alive_;
+    std::vector<std::string> guests;
+    for (const auto& who : invitees)
+        if (who != me_.playerId && isValidPlayerId(who)) guests.push_back(who);
+    const bool matching = guests.empty() && autoMatchMax > 0;
+    if (!invitees.empty() && guests.empty()) {
+        events_.backendRoomEvent({"createRoom", true, "", {}});
+        return;
+    }
+    auto makeRoom = [this, alive, guests, matching] {
+        const std::string rid = "r-" + randomHex(16), rk = roomKey(rid);
+        link_.command({"HSET", rk, "host", me_.playerId, "invited", guests.empty() ? "" : guests.front(), "open",
+                       matching ? "1" : "0"});
+        link_.command({"EXPIRE", rk, std::to_string(kRoomSeconds)});
+        link_.command({"SADD", rk + ":members", me_.playerId}, [this, alive, rid, matching](
+                                                                  const std::optional<RedisValue>& v) {
+            if (!*alive) return;
+            if (!okReply(v)) {
+                events_.backendRoomEvent({"createRoom", true, "", {}});
+                return;
+            }
+            if (matching) link_.command({"RPUSH", key("automatch"), rid});
+            Room r;
+            r.id = rid;
+            r.host = me_.playerId;
+            opened(std::move(r), "createRoom");
+        });
+        link_.command({"EXPIRE", rk + ":members", std::to_string(kRoomSeconds)});
+        for (const auto& who : guests) {
+            const std::string body = nlohmann::json{{"room", rid}, {"from", me_.playerId}, {"name", me_.alias}}.dump();
+            const std::string ik = key("invites:" + who);
+            link_.command({"HSET", ik, "i-" + randomHex(16), body});
+            link_.command({"EXPIRE", ik, std::to_string(kInviteSeconds)});
+        }
+    };
+    if (!matching) {
+        makeRoom();
+        return;
+    }
+    // A seat another player left open comes first.
+    link_.command({"EVAL", kMatchScript, "1", key("automatch"), me_.playerId, prefix_},
+                  [this, alive, makeRoom](const std::optional<RedisValue>& v) {
+                      if (!*alive) return;
+                      if (!v || v->isError()) {
+                          events_.backendRoomEvent({"createRoom", true, "", {}});
+                          return;
+                      }
+                      const auto found = strings(*v);
+                      if (found.size() == 2 && isValidPlayerId(found[0]) && isValidPlayerId(found[1])) {
+                          Room r;
+                          r.id = found[0];
+                          r.host = found[1];
+                          r.guest = me_.playerId;
+                          r.members = {found[1], me_.playerId};
+                          opened(std::move(r), "createRoom");
+                          return;
+                      }
+                      if (!v->isNil()) drop("a malformed room of the matching list");
+                      makeRoom();
+                  });
+}
+
+void RedisBackend::joinRoom(const std::string& roomId) {
+    if (!link_.isOnline() || !isValidPlayerId(roomId)) {
+        events_.backendRoomEvent({"joinRoom", true, "", {}});
+        return;
+    }
+    auto alive = alive_;
+    const std::string rk = roomKey(roomId);
+    link_.command({"EVAL", kJoinScript, "2", rk, rk + ":members", me_.playerId},
+                  [this, alive, roomId](const std::optional<RedisValue>& v) {
+                      if (!*alive) return;
+                      const bool ok = v && v->isArray() && !v->items.empty() && v->items[0].isInteger() &&
+                                      v->items[0].integer == 1 && v->items.size() >= 2;
+                      if (!ok) {
+                          events_.backendRoomEvent({"joinRoom", true, "", {}});
+                          return;
+                      }
+                      Room r;
+                      r.id = roomId;
+                      r.host = v->items[1].isString() && isValidPlayerId(v->items[1].text) ? v->items[1].text : "";
+                      r.guest = me_.playerId;
+                      for (size_t i = 2; i < v->items.size(); ++i)
+                          if (v->items[i].isString() && isValidPlayerId(v->items[i].text))
+                              r.members.push_back(v->items[i].text);
+                      // The invitations to this room are used up.
+                      for (const auto& inv : invites_)
+                          if (inv.roomId == roomId) link_.command({"HDEL", key("invites:" + me_.playerId), inv.invitationId});
+                      std::erase_if(invites_, [&](const Invitation& i) { return i.roomId == roomId; });
+                      opened(std::move(r), "joinRoom");
+                  });
+}
+
+void RedisBackend::pollRoom(const std::string& roomId) {
+    auto it = rooms_.find(roomId);
+    if (it == rooms_.end() || it->second.reading) return;
+    it->second.reading = true;
+    auto alive = alive_;
+    const std::string rk = roomKey(roomId);
+    link_.command({"EVAL", kPollScript, "3", rk, rk + ":members", rk + ":msgs", it->second.lastId,
+                   std::to_string(kMessagesPerRead)},
+                  [this, alive, roomId](const std::optional<RedisValue>& v) {
+                      if (!*alive) return;
+                      auto it = rooms_.find(roomId);
+                      if (it == rooms_.end()) return;
+                      Room& r = it->second;
+                      r.reading = false;
+                      if (!v) return; // offline: handled as a whole
+                      if (!v->isArray() || v->items.size() != 3) {
+                          drop("a malformed answer about room " + roomId);
+                          return;
+                      }
+                      const auto seats = strings(v->items[0]);
+                      if (seats.size() == 2) {
+                          if (isValidPlayerId(seats[0])) r.host = seats[0];
+                          if (isValidPlayerId(seats[1])) r.guest = seats[1];
+                      }
+                      // Messages first: what a player sent just before leaving still arrives.
+                      readMessages(r, v->items[2]);
+                      std::vector<std::string> members;
+                      for (const auto& m : strings(v->items[1]))
+                          if (isValidPlayerId(m)) members.push_back(m);
+                      membersChanged(r, std::move(members));
+                  });
+}
+
+void RedisBackend::readMessages(Room& r, const RedisValue& entries) {
+    if (!entries.isArray()) return;
+    for (const auto& e : entries.items) {
+        if (!e.isArray() || e.items.size() != 2 || !e.items[0].isString() || !isStreamId(e.items[0].text)) {
+            drop("a malformed message in room " + r.id);
+            continue;
+        }
+        r.lastId = e.items[0].text;
+        std::map<std::string, std::string> f;
+        const auto& kv = e.items[1];
+        if (kv.isArray())
+            for (size_t i = 0; i + 1 < kv.items.size(); i += 2)
+                if (kv.items[i].isString() && kv.items[i + 1].isString()) f[kv.items[i].text] = kv.items[i + 1].text;
+        if (!f.count("from") || !f.count("to") || !f.count("body")) {
+            drop("a malformed message in room " + r.id);
+            continue;
+        }
+        const std::string from = f["from"], to = f["to"];
+        if (to != me_.playerId) continue; // someone else's
+        const bool fromSeat = !from.empty() && from != me_.playerId && (from == r.host || from == r.guest);
+        if (!fromSeat || f["body"].size() > kMaxMessageBytes) {
+            drop("a message in room " + r.id + " not from its other player");
+            continue;
+        }
+        events_.backendMessage({r.id, from, f["body"]});
+    }
+}
+
+void RedisBackend::membersChanged(Room& r, std::vector<std::string> now) {
+    const std::string roomId = r.id;
+    if (std::find(now.begin(), now.end(), me_.playerId) == now.end()) {
+        roomGone(roomId); // removed or expired under us
+        return;
+    }
+    const auto before = r.members;
+    r.members = now;
+    for (const auto& m : now)
+        if (m != me_.playerId && std::find(before.begin(), before.end(), m) == before.end())
+            events_.backendRoomEvent({"peerJoined", false, roomId, participants(roomId)});
+    for (const auto& m : before)
+        if (m != me_.playerId && std::find(now.begin(), now.end(), m) == now.end())
+            events_.backendRoomEvent({"peerLeft", false, roomId, participants(roomId)});
+}
+
+void RedisBackend::roomGone(const std::string& roomId) {
+    if (!rooms_.erase(roomId)) return;
+    events_.backendRoomEvent({"peerLeft", false, roomId, {me_.playerId}});
+    events_.backendRoomEvent({"leftRoom", false, roomId, {}});
+}
+
+void RedisBackend::checkPeers() {
+    // A player whose game vanished without leaving is known by its presence running out.
+    auto alive = alive_;
+    for (const auto& [id, r] : rooms_)
+        for (const auto& m : r.members) {
+            if (m == me_.playerId) continue;
+            const std::string roomId = id, peer = m;
+            link_.command({"EXISTS", key("online:" + peer)}, [this, alive, roomId, peer](
+                                                                 const std::optional<RedisValue>& v) {
+                if (!*alive || !v || !v->isInteger() || v->integer != 0) return;
+                auto it = rooms_.find(roomId);
+                if (it == rooms_.end()) return;
+                const std::string rk = roomKey(roomId);
+                link_.command({"SREM", rk + ":members", peer});
+                auto members = it->second.members;
+                std::erase(members, peer);
+                membersChanged(it->second, std::move(members));
+            });
+        }
+}
+
+bool RedisBackend::send(const std::string& roomId, const std::vector<std::string>& to, const std::string& message) {
+    auto it = rooms_.find(roomId);
+    if (!link_.isOnline() || it == rooms_.end() || message.size() > kMaxMessageBytes) return false;
+    const auto& members = it->second.members;
+    const std::string msgs = roomKey(roomId) + ":msgs";
+    for (const auto& id : to) {
+        if (id == me_.playerId || std::find(members.begin(), members.end(), id) == members.end()) continue;
+        link_.command({"XADD", msgs, "MAXLEN", "~", "2000", "*", "from", me_.playerId, "to", id, "body", message},
+                      [roomId](const std::optional<RedisValue>& v) {
+                          if (v && v->isError())
+                              std::fprintf(stderr, "game service: a message to room %s was refused (%s)\n",
+                                           roomId.c_str(), v->text.c_str());
+                      });
+    }
+    link_.command({"EXPIRE", msgs, std::to_string(kRoomSeconds)});
+    return true;
+}
+
+void RedisBackend::leaveRoom(const std::string& roomId) {
+    if (!rooms_.erase(roomId)) return;
+    const std::string rk = roomKey(roomId);
+    link_.command({"EVAL", kLeaveScript, "3", rk, rk + ":members", rk + ":msgs", me_.playerId});
+    events_.backendRoomEvent({"leftRoom", false, roomId, {}});
+}
+
+} // namespace plat

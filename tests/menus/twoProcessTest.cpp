@@ -1,0 +1,235 @@
+// Two `quillora` processes, each with its own data folder, headless under the driver and pointed at
+// one redis-server of the test's own: both play Time Attack the way a person does, and each then sees
+// both scores on the All Time and Today boards in rank order; the server stopped under them is
+// "Game Network Offline" without a crash, and once it is back the games reconnect with their
+// records whole.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "../support/redisServer.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+// One game process and its driver, spoken to line by line through pipes.
+class GameProcess {
+public:
+    GameProcess(const std::filesystem::path& dataDir, const std::string& service) : dataDir_(dataDir) {
+        std::filesystem::create_directories(dataDir);
+        int in[2], out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            const int err = ::open((dataDir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err >= 0) ::dup2(err, 2);
+            ::close(in[1]);
+            ::close(out[0]);
+            ::execl(QUILLORA_EXE, QUILLORA_EXE, "--headless", "--script", "-", "--data-dir", dataDir.c_str(),
+                    "--res", QUILLORA_TEST_RES_DIR, "--service", service.c_str(), "--now", "2024-05-03T09:00:00",
+                    "--tz-offset", "0", "--mute", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        to_ = ::fdopen(in[1], "w");
+        from_ = ::fdopen(out[0], "r");
+    }
+    ~GameProcess() {
+        if (to_) std::fclose(to_);
+        if (from_) std::fclose(from_);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    // Runs driver lines; what they printed, or nullopt when the game stopped (a failed line ends it).
+    std::optional<std::string> run(const std::string& lines) {
+        // A record nobody keeps prints "null": the end of this batch's output.
+        std::fprintf(to_, "%s\nrecord no-such-record\n", lines.c_str());
+        std::fflush(to_);
+        std::string all;
+        char buf[1 << 16];
+        std::string line;
+        while (std::fgets(buf, sizeof buf, from_)) {
+            line += buf;
+            if (line.empty() || line.back() != '\n') continue;
+            if (line == "null\n") return all;
+            all += line;
+            line.clear();
+        }
+        return std::nullopt;
+    }
+    std::string stderrText() const {
+        std::ifstream f(dataDir_ / "stderr.txt");
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    // Ends the run with "quit"; the exit status.
+    int quit() {
+        std::fprintf(to_, "quit\n");
+        std::fflush(to_);
+        int status = -1;
+        ::waitpid(pid_, &status, 0);
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+private:
+    std::filesystem::path dataDir_;
+    pid_t pid_ = 0;
+    FILE* to_ = nullptr;
+    FILE* from_ = nullptr;
+};
+
+// Every named or texted object of a dump, in drawing order.
+void collect(const nlohmann::json& n, std::vector<const nlohmann::json*>& out) {
+    if (!n.is_object()) return;
+    out.push_back(&n);
+    if (n.contains("children"))
+        for (const auto& c : n["children"]) collect(c, out);
+}
+
+nlohmann::json dump(GameProcess& p) {
+    auto text = p.run("dump");
+    if (!text) return {};
+    return nlohmann::json::parse(*text, nullptr, false);
+}
+
+// Plays one word of the round on show: taps the bank tiles that fill its blanks.
+void solveWord(GameProcess& p) {
+    auto d = dump(p);
+    std::vector<const nlohmann::json*> all;
+    collect(d["stage"], all);
+    std::string pattern, target;
+    std::multimap<char, std::string> tiles;
+    for (const auto* o : all) {
+        const std::string name = o->value("name", "");
+        if (name == "wordRow") {
+            pattern = (*o)["tags"].value("pattern", "");
+            target = (*o)["tags"].value("target", "");
+        } else if (name.rfind("tile", 0) == 0 && o->value("listens", false) && o->contains("tags")) {
+            const std::string letter = (*o)["tags"].value("type", "");
+            if (!letter.empty()) tiles.emplace(letter[0], name);
+        }
+    }
+    ASSERT_EQ(pattern.size(), target.size());
+    ASSERT_FALSE(pattern.empty()) << "no word on show";
+    std::string taps;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '_') continue;
+        auto it = tiles.find(target[i]);
+        ASSERT_NE(it, tiles.end()) << "no tile " << target[i];
+        taps += "tap name:" + it->second + "\n";
+        tiles.erase(it);
+    }
+    ASSERT_TRUE(p.run(taps + "wait 1200"));
+}
+
+// Which of `names` the board on show lists, from top to bottom.
+std::vector<std::string> boardRows(GameProcess& p, const std::vector<std::string>& names) {
+    auto d = dump(p);
+    std::vector<const nlohmann::json*> all;
+    collect(d["stage"], all);
+    collect(d["overlay"], all);
+    std::vector<std::pair<float, std::string>> found;
+    for (const auto* o : all) {
+        const std::string t = o->value("text", "");
+        if (std::find(names.begin(), names.end(), t) != names.end() && o->contains("bounds"))
+            found.emplace_back((*o)["bounds"][1].get<float>(), t);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> out;
+    for (const auto& [y, name] : found) out.push_back(name);
+    return out;
+}
+
+std::string field(const std::string& json, const char* name) {
+    auto j = nlohmann::json::parse(json, nullptr, false);
+    return j.is_object() && j.contains(name) && j[name].is_string() ? j[name].get<std::string>() : "";
+}
+
+// The score the game sent to the Time Attack board, from its call log.
+long long submitted(const std::string& log) {
+    std::istringstream in(log);
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind("leaderboard ", 0) == 0) return std::stoll(l.substr(l.rfind(' ') + 1));
+    return -1;
+}
+
+TEST(TwoProcessTest, TwoGamesShareTheBoardsAndRideOutTheServerGoing) {
+    redistest::RedisServer server;
+    REQUIRE_REDIS(server);
+    std::string tmpl = (std::filesystem::temp_directory_path() / "quillora-procs-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const std::filesystem::path base = tmpl;
+    {
+        GameProcess ada(base / "ada", server.address()), bea(base / "bea", server.address());
+        std::string names[2];
+        long long scores[2];
+        GameProcess* games[2] = {&ada, &bea};
+        for (int i = 0; i < 2; ++i) {
+            auto& p = *games[i];
+            auto me = p.run("wait 600\nrecord servicePlayer");
+            ASSERT_TRUE(me) << p.stderrText();
+            names[i] = field(*me, "name");
+            ASSERT_FALSE(names[i].empty()) << *me;
+            // Ada solves two words, Bea one; the clock ends each game.
+            ASSERT_TRUE(p.run("goto scripts.timeAttack fade\nwait 800\nlog")) << p.stderrText();
+            for (int w = 0; w < 2 - i; ++w) solveWord(p);
+            auto log = p.run("wait 21000\nlog");
+            ASSERT_TRUE(log) << p.stderrText();
+            scores[i] = submitted(*log);
+            ASSERT_GT(scores[i], 0) << *log;
+        }
+        ASSERT_NE(names[0], names[1]);
+        ASSERT_GT(scores[0], scores[1]) << "two words beat one";
+        const std::vector<std::string> both{names[0], names[1]}; // best first
+        const std::string toBoards = "goto scripts.mainMenu fade\nwait 800\ntap name:leaderboardButton\nwait 400\n"
+                                     "tap 135 419\nwait 100\ntap Time Attack\nwait 100";
+        for (GameProcess* p : games) {
+            ASSERT_TRUE(p->run(toBoards + "\nexpect " + std::to_string(scores[0]) + "\nexpect " +
+                               std::to_string(scores[1])))
+                << p->stderrText();
+            EXPECT_EQ(boardRows(*p, both), both);
+            ASSERT_TRUE(p->run("tap Today\nwait 100"));
+            EXPECT_EQ(boardRows(*p, both), both);
+            ASSERT_TRUE(p->run("tap Back\ntap Close\ntap 10 144\nwait 500"));
+        }
+
+        // The server goes away under both games and comes back.
+        server.stop();
+        for (GameProcess* p : games) {
+            ASSERT_TRUE(p->run("wait 500\ntap name:leaderboardButton\nwait 400\ntap 135 419\n"
+                               "expect Game Network Offline\ntap OK\ntap 10 144\nwait 500"))
+                << p->stderrText();
+        }
+        ASSERT_TRUE(server.start());
+        for (GameProcess* p : games) {
+            auto out = p->run("wait 2500\nlog\nrecord statTable");
+            ASSERT_TRUE(out) << p->stderrText();
+            EXPECT_NE(out->find("game network online"), std::string::npos) << *out;
+            const auto stats = nlohmann::json::parse(out->substr(out->rfind('[')), nullptr, false);
+            ASSERT_TRUE(stats.is_array()) << *out;
+            EXPECT_EQ(stats.at(1), 1) << "its one Time Attack game is still counted: " << *out;
+            EXPECT_EQ(p->stderrText().find("password"), std::string::npos);
+        }
+        EXPECT_EQ(ada.quit(), 0);
+        EXPECT_EQ(bea.quit(), 0);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(base, ec);
+}
+
+} // namespace
