@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "records/dayKey.h"
 #include "records/records.h"
+#include "scripts/sceneTable.h"
 #include "round/seededRandom.h"
 
 namespace quill {
@@ -28,9 +29,7 @@ qround::ModeSettings DailyPlay::settings(DailyPlay* self) {
     m.title = "Daily Play";
     m.bannerTitle = "Daily";
     m.bannerTitleWhite = true;
-    m.replayName = "daily";
-    m.screenTag = "dailyPlay";
-    m.leaderboard = "daily";
+    nameFromTable(m, "scripts.dailyPlay");
     m.firstAttemptSlot = rec::ach::dailyFirstAttempt;
     m.praise = {"Fantastic!", "Great!", "Good Job!", "Correct!"};
     m.rejection = {"Nope!", "Try Again!", "Not Quite!"};

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <iostream>
+#include <stdexcept>
 
 #include "scripts/challengeRuns/challengesMenu.h"
 #include "scripts/dailyPlay.h"
@@ -25,34 +26,47 @@ std::unique_ptr<eng::Scene> make(App& app) {
 }
 
 const std::array kScenes{
-    SceneRow{"scripts.startScreen", "", make<StartScreen>},
-    SceneRow{"scripts.transitionScreen", "", make<TransitionScreen>},
-    SceneRow{"scripts.mainMenu", "", make<MainMenu>},
-    SceneRow{"scripts.playMenu", "", make<PlayMenu>},
-    SceneRow{"scripts.options", "", make<Options>},
-    SceneRow{"scripts.statScreen", "", make<StatScreen>},
-    SceneRow{"scripts.tutorial", "tutorial", make<Tutorial>},
-    SceneRow{"scripts.timeAttack", "tournament", make<TimeAttack>},
-    SceneRow{"scripts.threeStrikes", "threestrikes", make<ThreeStrikes>},
-    SceneRow{"scripts.dailyPlay", "daily", make<DailyPlay>},
-    SceneRow{"scripts.themeStore", "", make<ThemeStore>},
-    SceneRow{"scripts.challengeRuns.challengesMenu", "", make<ChallengesMenu>},
-    SceneRow{"scripts.challengeRuns.destruction", "hellmode", nullptr},
-    SceneRow{"scripts.challengeRuns.obscure", "obscure", nullptr},
-    SceneRow{"scripts.challengeRuns.enigma", "enigma", nullptr},
-    SceneRow{"scripts.challengeRuns.combination", "", nullptr},
-    SceneRow{"scripts.challengeRuns.crossWord", "crossword", nullptr},
-    SceneRow{"scripts.challengeRuns.freestyle", "freestyle", nullptr},
-    SceneRow{"scripts.quickPlay", "timed", nullptr},
-    SceneRow{"scripts.challengeRuns.tournament10", "tournament10", nullptr},
-    SceneRow{"scripts.challengeRuns.oneWayRoad", "onewayroad", nullptr},
-    SceneRow{"scripts.multiplayerGameP1", "", nullptr},
-    SceneRow{"scripts.multiplayerGameP2", "", nullptr},
+    SceneRow{"scripts.startScreen", "", "", "", make<StartScreen>},
+    SceneRow{"scripts.transitionScreen", "", "", "", make<TransitionScreen>},
+    SceneRow{"scripts.mainMenu", "", "", "", make<MainMenu>},
+    SceneRow{"scripts.playMenu", "", "", "", make<PlayMenu>},
+    SceneRow{"scripts.options", "", "", "", make<Options>},
+    SceneRow{"scripts.statScreen", "", "", "", make<StatScreen>},
+    SceneRow{"scripts.tutorial", "tutorial", "", "", make<Tutorial>},
+    SceneRow{"scripts.timeAttack", "tournament", "timeAttack", "tournament", make<TimeAttack>},
+    SceneRow{"scripts.threeStrikes", "threestrikes", "threeStrikes", "threeStrikes", make<ThreeStrikes>},
+    SceneRow{"scripts.dailyPlay", "daily", "dailyPlay", "daily", make<DailyPlay>},
+    SceneRow{"scripts.themeStore", "", "", "", make<ThemeStore>},
+    SceneRow{"scripts.challengeRuns.challengesMenu", "", "", "", make<ChallengesMenu>},
+    SceneRow{"scripts.challengeRuns.destruction", "hellmode", "hellmode", "", nullptr},
+    SceneRow{"scripts.challengeRuns.obscure", "obscure", "obscure", "", nullptr},
+    SceneRow{"scripts.challengeRuns.enigma", "enigma", "enigma", "", nullptr},
+    SceneRow{"scripts.challengeRuns.combination", "", "combination", "", nullptr},
+    SceneRow{"scripts.challengeRuns.crossWord", "crossword", "crossWord", "", nullptr},
+    SceneRow{"scripts.challengeRuns.freestyle", "freestyle", "freestyle", "", nullptr},
+    SceneRow{"scripts.quickPlay", "timed", "", "", nullptr},
+    SceneRow{"scripts.challengeRuns.tournament10", "tournament10", "", "", nullptr},
+    SceneRow{"scripts.challengeRuns.oneWayRoad", "onewayroad", "", "", nullptr},
+    SceneRow{"scripts.multiplayerGameP1", "", "", "", nullptr},
+    SceneRow{"scripts.multiplayerGameP2", "", "", "", nullptr},
 };
 
 } // namespace
 
 std::span<const SceneRow> sceneTable() { return kScenes; }
+
+const SceneRow& sceneRow(std::string_view name) {
+    for (const auto& row : kScenes)
+        if (name == row.name) return row;
+    throw std::invalid_argument("no scene " + std::string(name) + " in the scene table");
+}
+
+void nameFromTable(qround::ModeSettings& m, std::string_view scene) {
+    const SceneRow& row = sceneRow(scene);
+    m.replayName = row.replay;
+    m.screenTag = row.screenTag;
+    m.leaderboard = row.leaderboard;
+}
 
 void registerScenes(App& app) {
     auto& scenes = app.engine().scenes();

@@ -5,18 +5,26 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "main.h"
+#include "round/modeSettings.h"
 
 namespace quill {
 
 struct SceneRow {
-    const char* name;   // the scene name, e.g. "scripts.timeAttack"
-    const char* replay; // the relay's name for it, or "" when the relay never starts it
+    const char* name;         // the scene name, e.g. "scripts.timeAttack"
+    const char* replay;       // the relay's name for it, or "" when the relay never starts it
+    const char* screenTag;    // `currentScreen` while a game screen is shown ("" for the others)
+    const char* leaderboard;  // the board its score goes to ("" for none)
     std::unique_ptr<eng::Scene> (*make)(App&);
 };
 
 std::span<const SceneRow> sceneTable();
+// The row of a scene name; a name not in the table is a programming error and throws.
+const SceneRow& sceneRow(std::string_view name);
+// Names a game screen's settings from its row: replay name, screen tag and leaderboard.
+void nameFromTable(qround::ModeSettings& m, std::string_view scene);
 
 // Adds every scene that has a maker.
 void registerScenes(App& app);

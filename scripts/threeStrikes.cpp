@@ -1,6 +1,7 @@
 #include "scripts/threeStrikes.h"
 
 #include "records/records.h"
+#include "scripts/sceneTable.h"
 
 namespace quill {
 
@@ -17,9 +18,7 @@ qround::ModeSettings threeStrikesSettings() {
     m.endRule = {.clockOut = true, .heartsGone = true};
     m.showsScoreLine = false;
     m.title = "3 Strikes";
-    m.replayName = "threestrikes";
-    m.screenTag = "threeStrikes";
-    m.leaderboard = "threeStrikes";
+    nameFromTable(m, "scripts.threeStrikes");
     m.watchesPause = true;
     m.praise = {"Fantastic!", "Great!", "Good Job!", "Correct!"};
     m.rejection = {"Nope!", "Try Again!", "Not Quite!"};

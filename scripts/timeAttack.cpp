@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "records/records.h"
+#include "scripts/sceneTable.h"
 #include "scripts/dailyPlay.h"
 #include "scripts/threeStrikes.h"
 
@@ -19,9 +20,7 @@ qround::ModeSettings timeAttackSettings() {
     m.skipRule = qround::SkipRule::Free;
     m.endRule = {.clockZero = true};
     m.title = "Time Attack";
-    m.replayName = "tournament";
-    m.screenTag = "timeAttack";
-    m.leaderboard = "tournament";
+    nameFromTable(m, "scripts.timeAttack");
     m.praise = {"Fantastic!", "Great!", "Good Job!", "Correct!", "You're on a roll!"};
     m.rejection = {"Nope!", "Try Again!", "Not Quite!", "Keep Trying!"};
     m.coinRule = [](RoundContext& r) {

@@ -647,3 +647,23 @@ TEST_F(MenuEntryTest, ResetsTheHandOverValuesAndSilencesMusicWhenOff) {
 }
 
 } // namespace
+
+// Every game screen in the scene table shows under its row's screen tag, and the relay starts it
+// again by its row's replay name.
+TEST_F(ShellTest, GameScreensCarryTheirRowsNames) {
+    quill::registerScenes(app());
+    ASSERT_EQ(run("set-record statTable [0]"), "");
+    app().start();
+    ASSERT_EQ(run("wait 600"), "");
+    std::set<std::string> names;
+    for (const auto& row : quill::sceneTable()) {
+        EXPECT_TRUE(names.insert(row.name).second) << "twice in the table: " << row.name;
+        if (*row.replay) {
+            EXPECT_EQ(quill::relayTarget(row.replay), row.name);
+        }
+        if (!row.make || !*row.screenTag) continue;
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(run(std::string("goto ") + row.name + "\nwait 300\nexpect-scene " + row.name), "");
+        EXPECT_EQ(g().currentScreen, row.screenTag);
+    }
+}
