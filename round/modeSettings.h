@@ -29,8 +29,15 @@ enum class DrawRule {
     PreDrawnSeeded,  // `preDrawCount` positions drawn up front by the seeded generator, next unsolved wrapping
 };
 
+// How the ten tiles are shuffled at each deal.
+enum class ShuffleSeed {
+    Clock,        // the engine generator reseeded from the clock in seconds
+    DateProduct,  // reseeded with the UTC date's product seed, taken once at load: one permutation a day
+};
+
 // Blanks per target: a count drawn uniformly from `counts`, then a layout drawn uniformly from that
-// count's row of `layouts` (0-based positions). An empty `layouts` uses the round's own table
+// count's row of `layouts` (0-based positions); a pre-draw draws no count when `counts` has one
+// entry. An empty `layouts` uses the round's own table
 // (`blankLayouts`): 2 and 3 blanks as the main modes deal them, 4 blanks that never show letter 4,
 // and the one 5-blank form.
 struct BlankRule {
@@ -104,18 +111,30 @@ struct ModeSettings {
     WordSource wordSource = WordSource::GameDictionary;
     DrawRule drawRule = DrawRule::UniformPool;
     std::size_t preDrawCount = 25;
+    // PreDrawnSeeded: the seeded generator starts from the clock at every load (else the scene seeds it).
+    bool seedFromClock = false;
+    ShuffleSeed shuffleSeed = ShuffleSeed::Clock;
+    // UniformPool: a skip with one word or none left, or a deal with none left, refills the pool from
+    // the word source first, so the run never runs dry.
+    bool refillsPool = false;
     BlankRule blankRule;
     AcceptRule acceptRule = AcceptRule::ValidWord;
+    // An accepted word other than the target counts in statTable's "not the target" entry.
+    bool countsOtherValidWords = true;
+    // A pre-drawn word's results line becomes the word that solved it.
+    bool resultsShowSolvingWord = false;
     ClockRule clockRule;
     ScoreRule scoreRule = ScoreRule::SecondsLeft;
     SkipRule skipRule = SkipRule::Free;
     bool skipSound = true;  // the click of a skip
+    bool xClearsPause = true;  // the X sets `universalPause` false before the end
     LivesRule livesRule;
     EndRule endRule{.clockZero = true};
 
     std::string title;        // the results' title
     std::string bannerTitle;  // the title banner's text; "" = `title`
-    bool bannerTitleWhite = false;  // the banner's title in pure white instead of the light cream
+    bool bannerTitleWhite = false;
+    bool holidayBackgrounds = true;  // the holiday themes' pictures behind the round (else only theme 8's)  // the banner's title in pure white instead of the light cream
     ExitButton exitButton;
     bool showPlayAgain = true;
     std::string replayName;   // what "Play Again" puts in `lastScreen`
@@ -148,6 +167,8 @@ struct ModeSettings {
     std::function<bool(RoundContext&)> sendsLetterGoals;
     // Judges a guess that is not the target itself (default: any valid word solves).
     std::function<Judgement(RoundContext&, const std::string& guess)> judge;
+    // The judge sees the target too (a rule that may refuse even the target).
+    bool judgesTarget = false;
     // The coins the results pay (default: none and no banner).
     std::function<std::optional<CoinAward>(RoundContext&)> coinRule;
     // At a clock or hearts end, before the end of the game (not at the X).
@@ -162,6 +183,9 @@ struct ModeSettings {
     std::function<void(RoundContext&)> customEnd;
     // WordSource::Custom: fills the pool at the build.
     std::function<std::vector<std::string>(RoundContext&)> fillPool;
+    // A pre-draw that found fewer than `preDrawCount` words: the game does not start; the hook says
+    // so and leaves (default: the game ends the normal way with what was drawn).
+    std::function<void(RoundContext&, std::size_t drawn)> tooFewWords;
 };
 
 // The whole part of 10 words / 12, at most 10 (Time Attack and 3 Strikes).

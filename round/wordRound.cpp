@@ -95,6 +95,11 @@ void RoundContext::freezeTiles() { round_.freezeTiles(); }
 void RoundContext::removeTiles() { round_.destroyLetters(); }
 bool RoundContext::won() const { return round_.won(); }
 bool RoundContext::allAtMostOneGuess() const { return round_.allAtMostOneGuess(); }
+bool RoundContext::isValidWord(const std::string& guess) const {
+    return isValidGuess(guess, state.word.choseWord, state.listOfWordsDup, round_.dictionary());
+}
+bool RoundContext::isPoolWord(const std::string& guess) const { return checkDictionary(state.listOfWordsDup, guess, state.word.choseWord); }
+bool RoundContext::isDictionaryWord(const std::string& guess) const { return round_.dictionary().contains(toUpperWord(guess)); }
 
 WordRound::WordRound(quill::GameScene& scene, ModeSettings settings)
     : scene_(scene), settings_(std::move(settings)), steps_(scene.app().engine().clock()) {}
@@ -110,6 +115,14 @@ void WordRound::load() {
     // Geometry first, before anything else of the screen.
     const ScreenLayout& screen = scene_.app().layoutScreen();
     if (settings_.drawRule != DrawRule::PreDrawnSeeded) services.random().seed(uint64_t(eng.clock().epochSeconds()));
+    else if (settings_.seedFromClock) seeded = SeededGenerator(eng.clock().epochSeconds());
+    if (settings_.shuffleSeed == ShuffleSeed::DateProduct) {
+        // Taken once a visit: a run across midnight keeps the day it started on.
+        const eng::DateTime d = eng.clock().utc();
+        g().myDate = {std::to_string(d.year), quill::App::formatNumber(d.month), quill::App::formatNumber(d.day)};
+        dateSeed_ = dateProductSeed(d.year, d.month, d.day);
+        g().rSeed = static_cast<long long>(dateSeed_);
+    }
     g().testAmazon = targetStore() == "amazon";
     g().currentScreen = settings_.screenTag;
 
@@ -156,14 +169,8 @@ void WordRound::build(eng::Group& view) {
     banner_.reset();
     for (auto& o : letterObjs) o.reset();
     for (auto& o : letterObjsBacking) o.reset();
-    switch (settings_.wordSource) {
-    case WordSource::GameDictionary:
-    case WordSource::ObscureList: state_.listOfWordsDup = WordPool(gameDictTable.words()); break;
-    case WordSource::BuiltinList: state_.listOfWordsDup = WordPool(builtinWordPool()); break;
-    case WordSource::Custom:
-        state_.listOfWordsDup = WordPool(settings_.fillPool ? settings_.fillPool(context_) : std::vector<std::string>{});
-        break;
-    }
+    abandoned_ = false;
+    state_.listOfWordsDup = WordPool(sourceWords());
 
     const int theme = rec::activeTheme(*themeTable_);
     background = eng::newRect(view, float(layout().geometry.centerX), float(layout().geometry.centerY), W, H);
@@ -171,9 +178,9 @@ void WordRound::build(eng::Group& view) {
     background->setTag("themeType", "backgroundR");
     background->name = "background";
     setNightRole(background, NightRole::Background);
-    background->fillImage = quill::themeBackground(theme);
+    background->fillImage = quill::themeBackground(theme, settings_.holidayBackgrounds);
     // The theme colouring leaves the holiday pictures alone: drawn as they are, not tinted by the day colour.
-    if (quill::isPictureTheme(theme)) background->setFillColor(quill::kWhite);
+    if (quill::isPictureTheme(theme) && settings_.holidayBackgrounds) background->setFillColor(quill::kWhite);
 
     titleBanner = eng::newRect(view, left + W / 2, top + H / 22, W / 2, H / 11);
     titleBanner->name = "titleBanner";
@@ -302,7 +309,22 @@ void WordRound::build(eng::Group& view) {
     app().inHouseAd(view);
     if (settings_.livesRule.hearts > 0) heartbeat(false);
     // Nothing to deal (an empty or missing word list): the game ends the normal way once the screen is up.
-    if (state_.word.choseWord.empty()) scene_.sched().after(0, [this] { killClock(); });
+    if (state_.word.choseWord.empty() && !abandoned_) scene_.sched().after(0, [this] { killClock(); });
+}
+
+std::vector<std::string> WordRound::sourceWords() {
+    switch (settings_.wordSource) {
+    case WordSource::GameDictionary:
+    case WordSource::ObscureList: return gameDictTable.words();
+    case WordSource::BuiltinList: return builtinWordPool();
+    case WordSource::Custom: return settings_.fillPool ? settings_.fillPool(context_) : std::vector<std::string>{};
+    }
+    return {};
+}
+
+void WordRound::refillPool() {
+    std::cerr << "word round: the pool is read again\n";
+    state_.listOfWordsDup = WordPool(sourceWords());
 }
 
 // ---------------------------------------------------------------- dealing
@@ -312,6 +334,15 @@ void WordRound::resetWordState() { state_.word = {}; }
 void WordRound::startGame() {
     if (settings_.drawRule == DrawRule::PreDrawnSeeded) {
         choosePositions();
+        if (settings_.tooFewWords && state_.list25.size() < settings_.preDrawCount) {
+            std::cerr << "word round: " << state_.list25.size() << " words for a draw of " << settings_.preDrawCount << "\n";
+            // Nothing is dealt and the clock never runs; the hook leaves once the screen is up.
+            abandoned_ = true;
+            state_.ended = true;
+            const std::size_t drawn = state_.list25.size();
+            scene_.sched().after(0, [this, drawn] { settings_.tooFewWords(context_, drawn); });
+            return;
+        }
         if (state_.list25.empty()) {
             std::cerr << "word round: nothing to draw the positions from\n";
             return;
@@ -327,7 +358,7 @@ void WordRound::startGame() {
 void WordRound::choosePositions() {
     if (!seeded) seeded = SeededGenerator(0);
     std::vector<std::string> pool = state_.listOfWordsDup.words();
-    SeededDraw d = chooseWords(*seeded, pool, settings_.preDrawCount);
+    SeededDraw d = chooseWords(*seeded, pool, settings_.preDrawCount, settings_.blankRule.counts);
     state_.listOfWordsDup = WordPool(std::move(pool));
     state_.list25 = d.list25;
     state_.dReps = d.dReps;
@@ -402,7 +433,7 @@ void WordRound::generateLetters() {
 
 void WordRound::shuffleTiles(std::string& letters) {
     auto& rng = app().services().random();
-    rng.seed(uint64_t(scene_.engine().clock().epochSeconds()));
+    rng.seed(settings_.shuffleSeed == ShuffleSeed::DateProduct ? dateSeed_ : uint64_t(scene_.engine().clock().epochSeconds()));
     for (size_t i = letters.size(); i >= 2; --i) {
         const auto j = size_t(rng.range(1, int64_t(i)));
         std::swap(letters[i - 1], letters[j - 1]);
@@ -557,7 +588,7 @@ void WordRound::checkWin() {
     if (idx < state_.attemptTable.size()) state_.attemptTable[idx] += 1;
     const int attempts = idx < state_.attemptTable.size() ? state_.attemptTable[idx] : 0;
     Judgement judged{.verdict = guess == state_.word.choseWord ? Verdict::Solved : Verdict::Wrong};
-    if (judged.verdict != Verdict::Solved) {
+    if (judged.verdict != Verdict::Solved || (settings_.judge && settings_.judgesTarget)) {
         if (settings_.judge) judged = settings_.judge(context_, guess);
         else if (settings_.acceptRule == AcceptRule::ValidWord && isValidGuess(guess, state_.word.choseWord, state_.listOfWordsDup, dictTable))
             judged.verdict = Verdict::Solved;
@@ -603,9 +634,11 @@ void WordRound::checkWin() {
         ayeTimer = steps_.after(1000, [this] { nextRound(); });
         state_.numWords += 1;
         if (idx < state_.completionTable.size()) state_.completionTable[idx] = true;
+        if (settings_.resultsShowSolvingWord && settings_.drawRule == DrawRule::PreDrawnSeeded && idx < state_.allWordsTable.size())
+            state_.allWordsTable[idx] = guess;
         setWordsLine();
         const std::string up = toUpperWord(guess);
-        if (up != toUpperWord(state_.word.choseWord) && !usedWord(state_.word.usedWords, up)) {
+        if (settings_.countsOtherValidWords && up != toUpperWord(state_.word.choseWord) && !usedWord(state_.word.usedWords, up)) {
             statTable_->set(rec::stats::numNotRightClose, rec::statEntry(*statTable_, rec::stats::numNotRightClose) + 1);
             state_.word.usedWords.push_back(up);
         }
@@ -703,6 +736,7 @@ bool WordRound::isPoolEmptyForNext() const {
 
 void WordRound::nextRound() {
     if (state_.ended) return;
+    if (settings_.refillsPool && settings_.drawRule == DrawRule::UniformPool && state_.listOfWordsDup.empty()) refillPool();
     // Nothing left to deal ends the game the normal way.
     if (isPoolEmptyForNext()) {
         killClock();
@@ -745,6 +779,7 @@ void WordRound::skipWord() {
         std::vector<eng::ObjPtr> hearts(livesImages.begin(), livesImages.end());
         app().setTheme(hearts);
     }
+    if (settings_.refillsPool && settings_.drawRule == DrawRule::UniformPool && state_.listOfWordsDup.size() <= 1) refillPool();
     if (isPoolEmptyForNext()) {
         killClock();
         return;
@@ -777,7 +812,7 @@ void WordRound::updateGame() {
 void WordRound::goHome() {
     if (state_.ended) return;
     playClick();
-    g().universalPause = false;
+    if (settings_.xClearsPause) g().universalPause = false;
     steps_.cancelAll();
     killClock();
 }

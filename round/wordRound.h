@@ -131,6 +131,8 @@ private:
 
 
     void dealTarget(bool tilesNow);
+    std::vector<std::string> sourceWords();  // a fresh copy of the targets of the word source
+    void refillPool();
     void generateWord();
     void drawBlanks();  // the blank count and layout of a freshly drawn target
     void generateLetters();
@@ -164,6 +166,8 @@ private:
     RoundState state_;
     eng::Scheduler steps_;
     eng::Handle stepper_;
+    std::uint64_t dateSeed_ = 0;  // ShuffleSeed::DateProduct, from the load
+    bool abandoned_ = false;      // the game never started (a pre-draw too short)
     RoundContext context_{*this, state_};
     std::unique_ptr<ResultsOverlay> results_;
     std::unique_ptr<CoinBanner> banner_;
