@@ -3,6 +3,7 @@
 #include <array>
 #include <iostream>
 
+#include "scripts/challengeRuns/challengeRuns.h"
 #include "scripts/challengeRuns/challengesMenu.h"
 #include "scripts/dailyPlay.h"
 #include "scripts/mainMenu.h"
@@ -36,9 +37,9 @@ const std::array kScenes{
     SceneRow{"scripts.dailyPlay", "daily", make<DailyPlay>},
     SceneRow{"scripts.themeStore", "", nullptr},
     SceneRow{"scripts.challengeRuns.challengesMenu", "", make<ChallengesMenu>},
-    SceneRow{"scripts.challengeRuns.destruction", "hellmode", nullptr},
-    SceneRow{"scripts.challengeRuns.obscure", "obscure", nullptr},
-    SceneRow{"scripts.challengeRuns.enigma", "enigma", nullptr},
+    SceneRow{"scripts.challengeRuns.destruction", "hellmode", challenges::makeHell},
+    SceneRow{"scripts.challengeRuns.obscure", "obscure", challenges::makeObscure},
+    SceneRow{"scripts.challengeRuns.enigma", "enigma", challenges::makeEnigma},
     SceneRow{"scripts.challengeRuns.combination", "", nullptr},
     SceneRow{"scripts.challengeRuns.crossWord", "crossword", nullptr},
     SceneRow{"scripts.challengeRuns.freestyle", "freestyle", nullptr},
