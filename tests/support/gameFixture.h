@@ -51,6 +51,7 @@ struct GameSetup {
     std::optional<std::uint64_t> seed;
     std::string targetStore;
     std::shared_ptr<plat::RoomHub> hub;
+    std::string resDir;  // "" = the build's resources
 };
 
 struct GameParts {
@@ -65,7 +66,7 @@ inline GameParts makeGame(const GameSetup& setup, const std::filesystem::path& d
     o.headless = true;
     if (const eng::Device* d = eng::findDevice(setup.deviceName)) o.device = *d;
     else ADD_FAILURE() << "no device preset " << setup.deviceName;
-    o.resources = QUILLORA_TEST_RES_DIR;
+    o.resources = setup.resDir.empty() ? std::string(QUILLORA_TEST_RES_DIR) : setup.resDir;
     int64_t start = 0;
     if (!eng::Clock::parseLocal(setup.startTime, setup.tzOffsetMinutes, start)) ADD_FAILURE() << "bad start time " << setup.startTime;
     o.clock = eng::Clock(start, setup.tzOffsetMinutes);
@@ -167,6 +168,7 @@ protected:
     std::optional<std::uint64_t> seed = 1;
     std::string targetStore; // "" = the device's
     std::shared_ptr<plat::RoomHub> hub;
+    std::string resDir;  // a resource folder of the test's own ("" = the build's)
 
     void TearDown() override {
         driver_.reset();
@@ -231,7 +233,7 @@ protected:
 private:
     void build() {
         if (engine_) return;
-        GameParts p = makeGame({deviceName, startTime, tzOffsetMinutes, seed, targetStore, hub}, dataDir());
+        GameParts p = makeGame({deviceName, startTime, tzOffsetMinutes, seed, targetStore, hub, resDir}, dataDir());
         engine_ = std::move(p.engine);
         services_ = std::move(p.services);
         app_ = std::move(p.app);
