@@ -65,6 +65,8 @@ struct ClockRule {
     // Seconds added (or taken, when negative) by an accepted word, a wrong word and a skip. The
     // clock line shows the change at the next tick.
     int onAccept = 0, onReject = 0, onSkip = 0;
+    bool resetOnAccept = false;  // an accepted word sets the clock back to `start` at once
+    bool floorAtZero = false;    // nothing takes the clock below 0
 };
 
 enum class ScoreRule {
@@ -81,6 +83,8 @@ enum class SkipRule {
 struct LivesRule {
     int hearts = 0;     // 0: no hearts
     int mendAfter = 5;  // accepted words in a row that mend the last broken heart
+    bool missResetsCount = true;       // a rejected word restarts the count towards a mend
+    bool countsWithoutHearts = false;  // the count and its "on fire" message also without hearts
 };
 
 // When a game ends: any of the set conditions. The clock, hearts and words are looked at on each
@@ -111,6 +115,9 @@ struct ModeSettings {
     WordSource wordSource = WordSource::GameDictionary;
     DrawRule drawRule = DrawRule::UniformPool;
     std::size_t preDrawCount = 25;
+    // PreDrawnSeeded: after the last position the first unsolved one comes round again; else the
+    // positions are dealt once, in draw order, and a game past the last one has nothing to deal.
+    bool preDrawWraps = true;
     // PreDrawnSeeded: the seeded generator starts from the clock at every load (else the scene seeds it).
     bool seedFromClock = false;
     ShuffleSeed shuffleSeed = ShuffleSeed::Clock;
@@ -123,10 +130,19 @@ struct ModeSettings {
     bool countsOtherValidWords = true;
     // A pre-drawn word's results line becomes the word that solved it.
     bool resultsShowSolvingWord = false;
+    // The results list the solving words in the order solved (repeats too), not the dealt targets.
+    bool resultsListSolvedWords = false;
+    std::string attemptsText;  // shown in the Attempts column in place of the counts ("" = counts)
+    // No letters of the target among the tiles: ten drawn letters, at least one a vowel.
+    bool tilesAllDrawn = false;
     ClockRule clockRule;
     ScoreRule scoreRule = ScoreRule::SecondsLeft;
     SkipRule skipRule = SkipRule::Free;
     bool skipSound = true;  // the click of a skip
+    std::string skipMessage = "Skip!";
+    bool showsSkip = true;  // false: no skip control at all
+    bool wrongSound = true;  // the wrong sound of a rejected word
+    bool xClicks = true;     // the click of the X
     bool xClearsPause = true;  // the X sets `universalPause` false before the end
     LivesRule livesRule;
     EndRule endRule{.clockZero = true};
@@ -155,6 +171,8 @@ struct ModeSettings {
     bool showsScoreLine = true;
     // The words line: "Words: n", or "Words: n/<wordsOutOf>" when above 0.
     int wordsOutOf = 0;
+    // Above 0: the words line counts down, "Words: <wordsLeftFrom - solved>".
+    int wordsLeftFrom = 0;
     // Info lines at W/15 on iPad-class screens; when false only on the four iPad pixel sizes.
     bool smallInfoOnIPadFlag = true;
 

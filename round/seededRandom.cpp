@@ -87,6 +87,16 @@ std::string drawFillers(int blanks, const std::function<int(int, int)>& random) 
     return set;
 }
 
+std::string drawVowelTiles(const std::function<int(int, int)>& random) {
+    std::string set;
+    for (int attempt = 0; attempt < maxFillerSets; ++attempt) {
+        set.clear();
+        for (int i = 0; i < 10; ++i) set += static_cast<char>('a' + random(1, 26) - 1);
+        if (fillerSetPasses(set, 5) && set.find_first_of("aeiou") != std::string::npos) break;
+    }
+    return set;
+}
+
 std::string drawFillers(int blanks, SeededGenerator& gen) {
     return drawFillers(blanks, [&gen](int lo, int hi) { return gen.random(lo, hi); });
 }

@@ -68,6 +68,9 @@ bool fillerSetPasses(std::string_view fillers, int blanks);
 inline constexpr int maxFillerSets = 10000;
 std::string drawFillers(int blanks, const std::function<int(int, int)>& random);
 std::string drawFillers(int blanks, SeededGenerator& gen);
+// Ten drawn letters with no target letters among them: the spread test of five blanks, and at
+// least one of a, e, i, o, u; the whole set drawn again until it passes (at most `maxFillerSets`).
+std::string drawVowelTiles(const std::function<int(int, int)>& random);
 
 // The pre-draw (`choose25`, `chooseWords(n)`): for each position, three draws
 // in this order: the word (a 1-based index into what is left of `pool`,

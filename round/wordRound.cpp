@@ -257,7 +257,8 @@ void WordRound::build(eng::Group& view) {
     skipButton = cornerButton("skip", left + W - W / 10, skipBacking);
     skipButton->name = "skipButton";
     skipBacking->name = "skipBacking";
-    skipButton->onTap([this](const eng::TapEvent&) { skipWord(); return true; });
+    if (settings_.showsSkip) skipButton->onTap([this](const eng::TapEvent&) { skipWord(); return true; });
+    else skipButton->isVisible = skipBacking->isVisible = false;
     xButton = cornerButton("x", left + W / 10, xBacking);
     xButton->name = "xButton";
     xBacking->name = "xBacking";
@@ -363,7 +364,7 @@ void WordRound::choosePositions() {
     state_.list25 = d.list25;
     state_.dReps = d.dReps;
     state_.nReps = d.nReps;
-    state_.allWordsTable = d.list25;
+    if (!settings_.resultsListSolvedWords) state_.allWordsTable = d.list25;
     state_.attemptTable.assign(state_.list25.size(), 0);
     state_.completionTable.assign(state_.list25.size(), false);  // resetComplTable
 }
@@ -421,6 +422,14 @@ void WordRound::dealTarget(bool tilesNow) {
 void WordRound::generateLetters() {
     const int b = blanksNow();
     std::string fillers;
+    if (settings_.tilesAllDrawn) {
+        std::function<int(int, int)> draw;
+        if (settings_.drawRule == DrawRule::PreDrawnSeeded && seeded) draw = [this](int lo, int hi) { return seeded->random(lo, hi); };
+        else draw = [this](int lo, int hi) { return int(app().services().random().range(lo, hi)); };
+        state_.word.playLetters = drawVowelTiles(draw);
+        shuffleTiles(state_.word.playLetters);
+        return;
+    }
     if (settings_.drawRule == DrawRule::PreDrawnSeeded && seeded) {
         fillers = drawFillers(b, *seeded);
     } else {
@@ -596,12 +605,13 @@ void WordRound::checkWin() {
 
     if (judged.verdict == Verdict::Solved) {
         state_.totTime += settings_.clockRule.onAccept;
+        if (settings_.clockRule.resetOnAccept) state_.totTime = settings_.clockRule.start;
         if (!settings_.sendsLetterGoals || settings_.sendsLetterGoals(context_)) {
             app().decideGoals(false, "letterFront", guess);
             app().decideGoals(false, "letterBack", guess);
         }
         std::string message;
-        if (settings_.livesRule.hearts > 0) {
+        if (settings_.livesRule.hearts > 0 || settings_.livesRule.countsWithoutHearts) {
             state_.numCorrect += 1;
             if (state_.numCorrect != settings_.livesRule.mendAfter) message = pick(settings_.praise);
             else if (state_.numLives > 1) message = settings_.newLife;
@@ -636,6 +646,7 @@ void WordRound::checkWin() {
         if (idx < state_.completionTable.size()) state_.completionTable[idx] = true;
         if (settings_.resultsShowSolvingWord && settings_.drawRule == DrawRule::PreDrawnSeeded && idx < state_.allWordsTable.size())
             state_.allWordsTable[idx] = guess;
+        if (settings_.resultsListSolvedWords) state_.allWordsTable.push_back(guess);
         setWordsLine();
         const std::string up = toUpperWord(guess);
         if (settings_.countsOtherValidWords && up != toUpperWord(state_.word.choseWord) && !usedWord(state_.word.usedWords, up)) {
@@ -650,13 +661,14 @@ void WordRound::checkWin() {
         if (judged.sound) playWrong();
     } else {
         state_.totTime += settings_.clockRule.onReject;
+        floorClock();
         showHelp(pick(settings_.rejection) + settings_.rejectionSuffix);
-        playWrong();
+        if (settings_.wrongSound) playWrong();
     }
     state_.word.isDestroy = false;
     bool tilesGoHome = true;
     if (settings_.livesRule.hearts > 0) {
-        state_.numCorrect = 0;
+        if (settings_.livesRule.missResetsCount) state_.numCorrect = 0;
         if (state_.numLives <= settings_.livesRule.hearts) {
             replaceHeart(state_.numLives, false);
             state_.numLives += 1;
@@ -718,14 +730,24 @@ void WordRound::setClockLine() {
     if (clockText) clockText->setText("Time: " + formatTime());
 }
 
+void WordRound::floorClock() {
+    if (settings_.clockRule.floorAtZero && state_.totTime < 0) state_.totTime = 0;
+}
+
 void WordRound::setWordsLine() {
     if (!wordsText) return;
-    std::string t = "Words: " + std::to_string(state_.numWords);
+    const int shown = settings_.wordsLeftFrom > 0 ? settings_.wordsLeftFrom - state_.numWords : state_.numWords;
+    std::string t = "Words: " + std::to_string(shown);
     if (settings_.wordsOutOf > 0) t += "/" + std::to_string(settings_.wordsOutOf);
     wordsText->setText(t);
 }
 
 std::optional<std::size_t> WordRound::nextPosition() const {
+    if (!settings_.preDrawWraps) {
+        const auto next = size_t(state_.iteratorCheck);
+        if (next < state_.list25.size()) return next;
+        return std::nullopt;
+    }
     return circulateCheck(state_.completionTable, size_t(state_.iteratorCheck - 1));
 }
 
@@ -765,9 +787,10 @@ void WordRound::skipWord() {
     if (state_.ended) return;
     // The judged word's pending steps belong to it; they must not act on the next target.
     cancelPendingSteps();
-    showHelp("Skip!");
+    showHelp(settings_.skipMessage);
     state_.numSkips += 1;
     state_.totTime += settings_.clockRule.onSkip;
+    floorClock();
     if (settings_.skipSound) playClick();
     if (settings_.skipRule == SkipRule::BreaksHeart) {
         if (state_.numLives <= settings_.livesRule.hearts) {
@@ -798,6 +821,7 @@ void WordRound::skipWord() {
 void WordRound::updateGame() {
     if (state_.ended) return;
     state_.totTime += settings_.clockRule.step;
+    floorClock();
     setClockLine();
     const EndRule& end = settings_.endRule;
     const bool over = (end.clockZero && state_.totTime == 0) || (end.clockOut && state_.totTime <= 0) ||
@@ -811,7 +835,7 @@ void WordRound::updateGame() {
 
 void WordRound::goHome() {
     if (state_.ended) return;
-    playClick();
+    if (settings_.xClicks) playClick();
     if (settings_.xClearsPause) g().universalPause = false;
     steps_.cancelAll();
     killClock();

@@ -69,6 +69,8 @@ public:
     quill::App& app() { return scene_.app(); }
     quill::Globals& g() { return scene_.g(); }
     const ModeSettings& settings() const { return settings_; }
+    // New settings for the next build (a screen whose rules are known only when it is entered).
+    void reconfigure(ModeSettings settings) { settings_ = std::move(settings); }
     plat::Table& statTable() { return *statTable_; }
     plat::Table& achTable() { return *achTable_; }
     plat::Table& themeTable() { return *themeTable_; }
@@ -153,6 +155,7 @@ private:
     void heartbeat(bool grow);
     void setWordsLine();
     void setClockLine();
+    void floorClock();
     bool isPoolEmptyForNext() const;
     std::optional<std::size_t> nextPosition() const;
     float tileRadius(const std::string& path) const;
