@@ -1,5 +1,9 @@
 #include "scripts/challengeRuns/challengeEnding.h"
 
+#include <functional>
+#include <memory>
+
+#include "engine/engine.h"
 #include "platform/services.h"
 #include "records/records.h"
 #include "scripts/menuKit/menuServices.h"
@@ -31,11 +35,19 @@ qround::ModeSettings ChallengeEnding::configure(ChallengeEnding* ending, Run run
         auto& themes = r.themeTable();
         themes.set(rec::theme::coins, rec::statEntry(themes, rec::theme::coins) + card.price);
         r.saveRecord(rec::keys::themeTable);
-        changeScene(r.app(), kChallengesMenu, "fade");
-        menus::svc::alert(r.app(), "Not Enough Words",
-                   "This challenge needs " + std::to_string(r.settings().preDrawCount) + " words and found " +
-                       std::to_string(drawn) + ". Your " + std::to_string(card.price) + " coins are back.",
-                   {"Okay"}, {});
+        const std::string why = "This challenge needs " + std::to_string(r.settings().preDrawCount) + " words and found " +
+                                std::to_string(drawn) + ". Your " + std::to_string(card.price) + " coins are back.";
+        // The way in may still be on its transition, which would swallow the change.
+        auto leave = std::make_shared<std::function<void()>>();
+        *leave = [&r, why, weak = std::weak_ptr<std::function<void()>>(leave)] {
+            if (r.app().engine().scenes().isTransitioning()) {
+                r.sched().after(50, [self = weak.lock()] { (*self)(); });
+                return;
+            }
+            changeScene(r.app(), kChallengesMenu, "fade");
+            menus::svc::alert(r.app(), "Not Enough Words", why, {"Okay"}, {});
+        };
+        (*leave)();
     };
     return s;
 }

@@ -135,15 +135,15 @@ TEST_F(ChallengesTest, ACompletedRunRecordsItselfAndPaysBackItsPrice) {
 // "Tap to Continue" enters the Combo run once however often it is tapped.
 class ComboDraw : public ChallengesTest {
 protected:
-    void comboDraw(bool comboBuilt);
+    void comboDraw(bool standInCombo);
 };
 
-void ComboDraw::comboDraw(bool comboBuilt) {
+void ComboDraw::comboDraw(bool standInCombo) {
     {
         boot(15);
         gametest::StandInScene* combo = nullptr;
-        if (comboBuilt && !engine().scenes().has(quill::challenges::kComboScene))
-            combo = standIn(quill::challenges::kComboScene);
+        // A stand-in over the real run counts its loads.
+        if (standInCombo) combo = standIn(quill::challenges::kComboScene);
         ASSERT_EQ(run("tap name:card6\nwait 50\nexpect Combo\ntap name:playButton\nwait 50"), "");
         EXPECT_EQ(storedCoins(), 5) << "paid before the draw starts";
         EXPECT_TRUE(g().myDecided.empty());
@@ -168,18 +168,17 @@ void ComboDraw::comboDraw(bool comboBuilt) {
             ASSERT_EQ(run("expect " + quill::challenges::comboCaption(r, chosen)), "");
         }
         ASSERT_EQ(run("tap Tap to Continue\ntap Tap to Continue\nwait 100\ntap 10 10\nwait 600"), "");
+        EXPECT_EQ(engine().scenes().current(), quill::challenges::kComboScene);
         if (combo) {
-            EXPECT_EQ(engine().scenes().current(), quill::challenges::kComboScene);
             EXPECT_EQ(combo->loads, 1);
         } else {
-            EXPECT_EQ(engine().scenes().current(), "scripts.playMenu");
+            EXPECT_EQ(text("wordsLine"), "Words: " + std::to_string(g().wordComplete)) << "the run plays the drawn rules";
         }
     }
 }
 
 TEST_F(ComboDraw, ComboRuleDrawRevealsItsRulesAndContinuesOnce) { comboDraw(true); }
-// Until the Combo run is built its scene change lands on the play menu.
-TEST_F(ComboDraw, ComboRuleDrawBeforeTheComboRunExists) { comboDraw(false); }
+TEST_F(ComboDraw, ComboRuleDrawEntersTheComboRunWithItsRules) { comboDraw(false); }
 
 TEST(ComboRuleDraw, StepsDecideTheBox) {
     // Step n lights box ((n - 1) mod 3) + 1; 3/10, 3/10 and 4/10 over 6..15 steps.
