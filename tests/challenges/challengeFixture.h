@@ -36,7 +36,7 @@ protected:
     void boot(double coins, bool night = false) {
         quill::registerScenes(app());
         auto& scenes = engine().scenes();
-        for (const char* s : {"scripts.themeStore", "scripts.challengeRuns.freestyle", "scripts.challengeRuns.crossWord"})
+        for (const char* s : {"scripts.themeStore", "scripts.challengeRuns.crossWord"})
             if (!scenes.has(s)) standIns[s] = standIn(s);
         auto& store = services().store();
         store.save("statTable", plat::Value(plat::Table::list({0, 0, 0, 0, 0, 0, 0, 0, 0})));
