@@ -31,8 +31,15 @@ enum class DrawRule {
     PreDrawnSeeded,  // `preDrawCount` positions drawn up front by the seeded generator, next unsolved wrapping
 };
 
+// How the ten tiles are shuffled at each deal.
+enum class ShuffleSeed {
+    Clock,        // the engine generator reseeded from the clock in seconds
+    DateProduct,  // reseeded with the UTC date's product seed, taken once at load: one permutation a day
+};
+
 // Blanks per target: a count drawn uniformly from `counts`, then a layout drawn uniformly from that
-// count's row of `layouts` (0-based positions). An empty `layouts` uses the round's own table
+// count's row of `layouts` (0-based positions); a pre-draw draws no count when `counts` has one
+// entry. An empty `layouts` uses the round's own table
 // (`blankLayouts`): 2 and 3 blanks as the main modes deal them, 4 blanks that never show letter 4,
 // and the one 5-blank form.
 struct BlankRule {
@@ -60,6 +67,8 @@ struct ClockRule {
     // Seconds added (or taken, when negative) by an accepted word, a wrong word and a skip. The
     // clock line shows the change at the next tick.
     int onAccept = 0, onReject = 0, onSkip = 0;
+    bool resetOnAccept = false;  // an accepted word sets the clock back to `start` at once
+    bool floorAtZero = false;    // nothing takes the clock below 0
 };
 
 enum class ScoreRule {
@@ -76,6 +85,8 @@ enum class SkipRule {
 struct LivesRule {
     int hearts = 0;     // 0: no hearts
     int mendAfter = 5;  // accepted words in a row that mend the last broken heart
+    bool missResetsCount = true;       // a rejected word restarts the count towards a mend
+    bool countsWithoutHearts = false;  // the count and its "on fire" message also without hearts
 };
 
 // When a game ends: any of the set conditions. The clock, hearts and words are looked at on each
@@ -106,18 +117,42 @@ struct ModeSettings {
     WordSource wordSource = WordSource::GameDictionary;
     DrawRule drawRule = DrawRule::UniformPool;
     std::size_t preDrawCount = 25;
+    // PreDrawnSeeded: after the last position the first unsolved one comes round again; else the
+    // positions are dealt once, in draw order, and a game past the last one has nothing to deal.
+    bool preDrawWraps = true;
+    // PreDrawnSeeded: the seeded generator starts from the clock at every load (else the scene seeds it).
+    bool seedFromClock = false;
+    ShuffleSeed shuffleSeed = ShuffleSeed::Clock;
+    // UniformPool: a skip with one word or none left, or a deal with none left, refills the pool from
+    // the word source first, so the run never runs dry.
+    bool refillsPool = false;
     BlankRule blankRule;
     AcceptRule acceptRule = AcceptRule::ValidWord;
+    // An accepted word other than the target counts in statTable's "not the target" entry.
+    bool countsOtherValidWords = true;
+    // A pre-drawn word's results line becomes the word that solved it.
+    bool resultsShowSolvingWord = false;
+    // The results list the solving words in the order solved (repeats too), not the dealt targets.
+    bool resultsListSolvedWords = false;
+    std::string attemptsText;  // shown in the Attempts column in place of the counts ("" = counts)
+    // No letters of the target among the tiles: ten drawn letters, at least one a vowel.
+    bool tilesAllDrawn = false;
     ClockRule clockRule;
     ScoreRule scoreRule = ScoreRule::SecondsLeft;
     SkipRule skipRule = SkipRule::Free;
     bool skipSound = true;  // the click of a skip
+    std::string skipMessage = "Skip!";
+    bool showsSkip = true;  // false: no skip control at all
+    bool wrongSound = true;  // the wrong sound of a rejected word
+    bool xClicks = true;     // the click of the X
+    bool xClearsPause = true;  // the X sets `universalPause` false before the end
     LivesRule livesRule;
     EndRule endRule{.clockZero = true};
 
     std::string title;        // the results' title
     std::string bannerTitle;  // the title banner's text; "" = `title`
-    bool bannerTitleWhite = false;  // the banner's title in pure white instead of the light cream
+    bool bannerTitleWhite = false;
+    bool holidayBackgrounds = true;  // the holiday themes' pictures behind the round (else only theme 8's)  // the banner's title in pure white instead of the light cream
     ExitButton exitButton;
     bool showPlayAgain = true;
     std::string replayName;   // what "Play Again" puts in `lastScreen`
@@ -138,6 +173,8 @@ struct ModeSettings {
     bool showsScoreLine = true;
     // The words line: "Words: n", or "Words: n/<wordsOutOf>" when above 0.
     int wordsOutOf = 0;
+    // Above 0: the words line counts down, "Words: <wordsLeftFrom - solved>".
+    int wordsLeftFrom = 0;
     // Info lines at W/15 on iPad-class screens; when false only on the four iPad pixel sizes.
     bool smallInfoOnIPadFlag = true;
 
@@ -153,6 +190,8 @@ struct ModeSettings {
     std::function<bool(RoundContext&)> sendsLetterGoals;
     // Judges a guess that is not the target itself (default: any valid word solves).
     std::function<Judgement(RoundContext&, const std::string& guess)> judge;
+    // The judge sees the target too (a rule that may refuse even the target).
+    bool judgesTarget = false;
     // The coins the results pay (default: none and no banner).
     std::function<std::optional<CoinAward>(RoundContext&)> coinRule;
     // At a clock or hearts end, before the end of the game (not at the X).
@@ -167,6 +206,9 @@ struct ModeSettings {
     std::function<void(RoundContext&)> customEnd;
     // WordSource::Custom: fills the pool at the build.
     std::function<std::vector<std::string>(RoundContext&)> fillPool;
+    // A pre-draw that found fewer than `preDrawCount` words: the game does not start; the hook says
+    // so and leaves (default: the game ends the normal way with what was drawn).
+    std::function<void(RoundContext&, std::size_t drawn)> tooFewWords;
 };
 
 // The whole part of 10 words / 12, at most 10 (Time Attack and 3 Strikes).

@@ -53,6 +53,12 @@ ResultsOverlay::~ResultsOverlay() {
 
 int ResultsOverlay::rowsPerPage() const { return round_.isIPadClass() ? 9 : 12; }
 
+std::string ResultsOverlay::attemptsLabel(int row) const {
+    if (!round_.settings().attemptsText.empty()) return round_.settings().attemptsText;
+    const auto& attempts = round_.state().attemptTable;
+    return size_t(row - 1) < attempts.size() ? std::to_string(attempts[size_t(row - 1)]) : "0";
+}
+
 void ResultsOverlay::show() {
     auto& view = round_.group();
     auto& g = round_.g();
@@ -113,7 +119,7 @@ void ResultsOverlay::show() {
         const float h = word->height();
         word->y = top + 2 * H / 11 + 1.2f * float(i) * h + H / 12;
         word->name = "resultWord" + std::to_string(i);
-        auto att = label(*preview_, std::to_string(round_.state().attemptTable[size_t(i - 1)]), W / 15.5f, left + 3 * W / 4, word->y, kGrey);
+        auto att = label(*preview_, attemptsLabel(i), W / 15.5f, left + 3 * W / 4, word->y, kGrey);
         att->name = "resultAttempts" + std::to_string(i);
     }
 }
@@ -175,7 +181,7 @@ void ResultsOverlay::resultsScreenExpand() {
                           night ? kNightAccent : g.mainCo);
         word->y = top + 1.2f * float(place.row) * word->height() + H / float(r);
         word->name = "pageWord" + std::to_string(i);
-        auto att = label(*expanded_, std::to_string(round_.state().attemptTable[size_t(i - 1)]), W / 15, left + 3 * W / 4, word->y, kGrey);
+        auto att = label(*expanded_, attemptsLabel(i), W / 15, left + 3 * W / 4, word->y, kGrey);
         if (place.page != 1) word->alpha = att->alpha = 0;
         pages_[size_t(place.page - 1)].push_back(word);
         pages_[size_t(place.page - 1)].push_back(att);

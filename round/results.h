@@ -4,6 +4,7 @@
 // mode's exit.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/display.h"
@@ -45,6 +46,7 @@ private:
     void reappearPage();
     void updatePageButtons();
     int rowsPerPage() const;
+    std::string attemptsLabel(int row) const;  // row 1-based
 
     WordRound& round_;
     std::shared_ptr<eng::Group> preview_, expanded_;

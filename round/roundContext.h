@@ -41,6 +41,13 @@ public:
     void removeTiles();
     void openResults();
     bool won() const;
+    // The round's valid-word test for `guess` against the target on show: the target, an undealt
+    // pool word, or a dictionary word.
+    bool isValidWord(const std::string& guess) const;
+    // `guess` is an undealt pool word other than the target.
+    bool isPoolWord(const std::string& guess) const;
+    // `guess`, upper-cased, is in "fiveWordList.txt".
+    bool isDictionaryWord(const std::string& guess) const;
     bool allAtMostOneGuess() const;
 
 private:

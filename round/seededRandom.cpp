@@ -87,21 +87,41 @@ std::string drawFillers(int blanks, const std::function<int(int, int)>& random) 
     return set;
 }
 
+std::string drawVowelTiles(const std::function<int(int, int)>& random) {
+    std::string set;
+    for (int attempt = 0; attempt < maxFillerSets; ++attempt) {
+        set.clear();
+        for (int i = 0; i < 10; ++i) set += static_cast<char>('a' + random(1, 26) - 1);
+        if (fillerSetPasses(set, 5) && set.find_first_of("aeiou") != std::string::npos) break;
+    }
+    return set;
+}
+
 std::string drawFillers(int blanks, SeededGenerator& gen) {
     return drawFillers(blanks, [&gen](int lo, int hi) { return gen.random(lo, hi); });
 }
 
-SeededDraw chooseWords(SeededGenerator& gen, std::vector<std::string>& pool, std::size_t count) {
+SeededDraw chooseWords(SeededGenerator& gen, std::vector<std::string>& pool, std::size_t count,
+                       const std::vector<int>& blankCounts) {
     SeededDraw draw;
+    const int counts = static_cast<int>(blankCounts.size());
     for (std::size_t p = 0; p < count && !pool.empty(); ++p) {
         const int i = gen.random(1, static_cast<int>(pool.size()));
         const auto at = pool.begin() + (i - 1);
         draw.list25.push_back(std::move(*at));
         pool.erase(at);
-        draw.dReps.push_back(gen.random(2, 3));
-        draw.nReps.push_back(gen.random(1, 4));
+        // random(0, 1) over {2, 3} moves the generator exactly as random(2, 3) does.
+        const int blanks = counts == 0 ? 2 : counts == 1 ? blankCounts[0] : blankCounts[std::size_t(gen.random(0, counts - 1))];
+        draw.dReps.push_back(blanks);
+        const int layouts = blankLayouts(blanks).empty() ? 4 : static_cast<int>(blankLayouts(blanks).size());
+        draw.nReps.push_back(gen.random(1, layouts));
     }
     return draw;
+}
+
+std::uint64_t dateProductSeed(int year, int month, int day) {
+    const auto y = std::uint64_t(year), m = std::uint64_t(month), d = std::uint64_t(day);
+    return y * d * m * d * 12 * y * 10;
 }
 
 std::optional<std::size_t> circulateCheck(const std::vector<bool>& complete, std::size_t shown) {

@@ -34,6 +34,10 @@ private:
 // 0 when the key is not all digits.
 std::int64_t seedFromDayKey(std::string_view dayKey);
 
+// The date product seed: year x day x month x day x 12 x year x 10, in 64 bits (above 2^32 on
+// nearly every date).
+std::uint64_t dateProductSeed(int year, int month, int day);
+
 // Blank layouts: the layouts of `blanks` blanks (2 to 5), each the 0-based letter positions
 // blanked, ascending; no layouts for other counts.
 const std::vector<std::vector<std::size_t>>& blankLayouts(int blanks);
@@ -64,17 +68,23 @@ bool fillerSetPasses(std::string_view fillers, int blanks);
 inline constexpr int maxFillerSets = 10000;
 std::string drawFillers(int blanks, const std::function<int(int, int)>& random);
 std::string drawFillers(int blanks, SeededGenerator& gen);
+// Ten drawn letters with no target letters among them: the spread test of five blanks, and at
+// least one of a, e, i, o, u; the whole set drawn again until it passes (at most `maxFillerSets`).
+std::string drawVowelTiles(const std::function<int(int, int)>& random);
 
 // The pre-draw (`choose25`, `chooseWords(n)`): for each position, three draws
 // in this order: the word (a 1-based index into what is left of `pool`,
-// which loses the entry), the blank count random(2, 3), the layout random(1, 4).
-// Stops early, with fewer positions, when the pool runs out.
+// which loses the entry), the blank count (one of `blankCounts`, drawn as
+// random(0, n - 1); no draw when there is one), the layout random(1, 4) (1..the
+// count's number of layouts when that differs). Stops early, with fewer
+// positions, when the pool runs out.
 struct SeededDraw {
     std::vector<std::string> list25;
     std::vector<int> dReps;  // blanks per position
     std::vector<int> nReps;  // layout per position
 };
-SeededDraw chooseWords(SeededGenerator& gen, std::vector<std::string>& pool, std::size_t count);
+SeededDraw chooseWords(SeededGenerator& gen, std::vector<std::string>& pool, std::size_t count,
+                       const std::vector<int>& blankCounts = {2, 3});
 inline SeededDraw choose25(SeededGenerator& gen, std::vector<std::string>& pool) {
     return chooseWords(gen, pool, 25);
 }

@@ -30,9 +30,9 @@ public:
         background_->setTag("themeType", "backgroundR");
         background_->name = "background";
         setNightRole(background_, NightRole::Background);
-        background_->fillImage = quill::themeBackground(theme);
+        background_->fillImage = quill::themeBackground(theme, settings.holidayBackgrounds);
         // The theme colouring leaves the holiday pictures alone: drawn as they are, not tinted by the day colour.
-        if (quill::isPictureTheme(theme)) background_->setFillColor(quill::kWhite);
+        if (quill::isPictureTheme(theme) && settings.holidayBackgrounds) background_->setFillColor(quill::kWhite);
 
         titleBanner_ = eng::newRect(view, left + W / 2, top + H / 22, W / 2, H / 11);
         titleBanner_->name = "titleBanner";
@@ -105,6 +105,7 @@ public:
         skip_ = cornerButton("skip", left + W - W / 10, skipBacking_);
         skip_->name = "skipButton";
         skipBacking_->name = "skipBacking";
+        if (!settings.showsSkip) skip_->isVisible = skipBacking_->isVisible = false;
         x_ = cornerButton("x", left + W / 10, xBacking_);
         x_->name = "xButton";
         xBacking_->name = "xBacking";

@@ -95,6 +95,11 @@ void RoundContext::freezeTiles() { round_.freezeTiles(); }
 void RoundContext::removeTiles() { round_.destroyLetters(); }
 bool RoundContext::won() const { return round_.won(); }
 bool RoundContext::allAtMostOneGuess() const { return round_.allAtMostOneGuess(); }
+bool RoundContext::isValidWord(const std::string& guess) const {
+    return isValidGuess(guess, state.word.choseWord, state.listOfWordsDup, round_.dictionary());
+}
+bool RoundContext::isPoolWord(const std::string& guess) const { return checkDictionary(state.listOfWordsDup, guess, state.word.choseWord); }
+bool RoundContext::isDictionaryWord(const std::string& guess) const { return round_.dictionary().contains(toUpperWord(guess)); }
 
 WordRound::WordRound(quill::GameScene& scene, ModeSettings settings)
     : scene_(scene), settings_(std::move(settings)), steps_(scene.app().engine().clock()) {}
@@ -110,6 +115,14 @@ void WordRound::load() {
     // Geometry first, before anything else of the screen.
     const ScreenLayout& screen = scene_.app().layoutScreen();
     if (settings_.drawRule != DrawRule::PreDrawnSeeded) services.random().seed(uint64_t(eng.clock().epochSeconds()));
+    else if (settings_.seedFromClock) seeded = SeededGenerator(eng.clock().epochSeconds());
+    if (settings_.shuffleSeed == ShuffleSeed::DateProduct) {
+        // Taken once a visit: a run across midnight keeps the day it started on.
+        const eng::DateTime d = eng.clock().utc();
+        g().myDate = {std::to_string(d.year), quill::App::formatNumber(d.month), quill::App::formatNumber(d.day)};
+        dateSeed_ = dateProductSeed(d.year, d.month, d.day);
+        g().rSeed = static_cast<long long>(dateSeed_);
+    }
     g().testAmazon = targetStore() == "amazon";
     g().currentScreen = settings_.screenTag;
 
@@ -155,14 +168,8 @@ void WordRound::build(eng::Group& view) {
     banner_.reset();
     for (auto& o : letterObjs) o.reset();
     for (auto& o : letterObjsBacking) o.reset();
-    switch (settings_.wordSource) {
-    case WordSource::GameDictionary:
-    case WordSource::ObscureList: state_.listOfWordsDup = WordPool(gameDictTable.words()); break;
-    case WordSource::BuiltinList: state_.listOfWordsDup = WordPool(builtinWordPool()); break;
-    case WordSource::Custom:
-        state_.listOfWordsDup = WordPool(settings_.fillPool ? settings_.fillPool(context_) : std::vector<std::string>{});
-        break;
-    }
+    abandoned_ = false;
+    state_.listOfWordsDup = WordPool(sourceWords());
 
     state_.totTime = settings_.clockRule.start;
     look_ = settings_.look ? settings_.look() : themedLook();
@@ -176,7 +183,7 @@ void WordRound::build(eng::Group& view) {
     skipButton = look.skipButton;
     setClockLine();
     setWordsLine();
-    if (skipButton) skipButton->onTap([this](const eng::TapEvent&) { skipWord(); return true; });
+    if (skipButton && settings_.showsSkip) skipButton->onTap([this](const eng::TapEvent&) { skipWord(); return true; });
 
     wordDisplay = eng::newText(view, {.text = "", .font = "GeosansLight", .size = W / 8, .x = left + W / 2, .y = top + H / 2});
     wordDisplay->isVisible = false;
@@ -209,7 +216,22 @@ void WordRound::build(eng::Group& view) {
     }
     if (settings_.livesRule.hearts > 0) heartbeat(false);
     // Nothing to deal (an empty or missing word list): the game ends the normal way once the screen is up.
-    if (state_.word.choseWord.empty()) scene_.sched().after(0, [this] { killClock(); });
+    if (state_.word.choseWord.empty() && !abandoned_) scene_.sched().after(0, [this] { killClock(); });
+}
+
+std::vector<std::string> WordRound::sourceWords() {
+    switch (settings_.wordSource) {
+    case WordSource::GameDictionary:
+    case WordSource::ObscureList: return gameDictTable.words();
+    case WordSource::BuiltinList: return builtinWordPool();
+    case WordSource::Custom: return settings_.fillPool ? settings_.fillPool(context_) : std::vector<std::string>{};
+    }
+    return {};
+}
+
+void WordRound::refillPool() {
+    std::cerr << "word round: the pool is read again\n";
+    state_.listOfWordsDup = WordPool(sourceWords());
 }
 
 // ---------------------------------------------------------------- dealing
@@ -219,6 +241,15 @@ void WordRound::resetWordState() { state_.word = {}; }
 void WordRound::startGame() {
     if (settings_.drawRule == DrawRule::PreDrawnSeeded) {
         choosePositions();
+        if (settings_.tooFewWords && state_.list25.size() < settings_.preDrawCount) {
+            std::cerr << "word round: " << state_.list25.size() << " words for a draw of " << settings_.preDrawCount << "\n";
+            // Nothing is dealt and the clock never runs; the hook leaves once the screen is up.
+            abandoned_ = true;
+            state_.ended = true;
+            const std::size_t drawn = state_.list25.size();
+            scene_.sched().after(0, [this, drawn] { settings_.tooFewWords(context_, drawn); });
+            return;
+        }
         if (state_.list25.empty()) {
             std::cerr << "word round: nothing to draw the positions from\n";
             return;
@@ -234,12 +265,12 @@ void WordRound::startGame() {
 void WordRound::choosePositions() {
     if (!seeded) seeded = SeededGenerator(0);
     std::vector<std::string> pool = state_.listOfWordsDup.words();
-    SeededDraw d = chooseWords(*seeded, pool, settings_.preDrawCount);
+    SeededDraw d = chooseWords(*seeded, pool, settings_.preDrawCount, settings_.blankRule.counts);
     state_.listOfWordsDup = WordPool(std::move(pool));
     state_.list25 = d.list25;
     state_.dReps = d.dReps;
     state_.nReps = d.nReps;
-    state_.allWordsTable = d.list25;
+    if (!settings_.resultsListSolvedWords) state_.allWordsTable = d.list25;
     state_.attemptTable.assign(state_.list25.size(), 0);
     state_.completionTable.assign(state_.list25.size(), false);  // resetComplTable
 }
@@ -297,6 +328,14 @@ void WordRound::dealTarget(bool tilesNow) {
 void WordRound::generateLetters() {
     const int b = blanksNow();
     std::string fillers;
+    if (settings_.tilesAllDrawn) {
+        std::function<int(int, int)> draw;
+        if (settings_.drawRule == DrawRule::PreDrawnSeeded && seeded) draw = [this](int lo, int hi) { return seeded->random(lo, hi); };
+        else draw = [this](int lo, int hi) { return int(app().services().random().range(lo, hi)); };
+        state_.word.playLetters = drawVowelTiles(draw);
+        shuffleTiles(state_.word.playLetters);
+        return;
+    }
     if (settings_.drawRule == DrawRule::PreDrawnSeeded && seeded) {
         fillers = drawFillers(b, *seeded);
     } else {
@@ -309,7 +348,7 @@ void WordRound::generateLetters() {
 
 void WordRound::shuffleTiles(std::string& letters) {
     auto& rng = app().services().random();
-    rng.seed(uint64_t(scene_.engine().clock().epochSeconds()));
+    rng.seed(settings_.shuffleSeed == ShuffleSeed::DateProduct ? dateSeed_ : uint64_t(scene_.engine().clock().epochSeconds()));
     for (size_t i = letters.size(); i >= 2; --i) {
         const auto j = size_t(rng.range(1, int64_t(i)));
         std::swap(letters[i - 1], letters[j - 1]);
@@ -464,7 +503,7 @@ void WordRound::checkWin() {
     if (idx < state_.attemptTable.size()) state_.attemptTable[idx] += 1;
     const int attempts = idx < state_.attemptTable.size() ? state_.attemptTable[idx] : 0;
     Judgement judged{.verdict = guess == state_.word.choseWord ? Verdict::Solved : Verdict::Wrong};
-    if (judged.verdict != Verdict::Solved) {
+    if (judged.verdict != Verdict::Solved || (settings_.judge && settings_.judgesTarget)) {
         if (settings_.judge) judged = settings_.judge(context_, guess);
         else if (settings_.acceptRule == AcceptRule::ValidWord && isValidGuess(guess, state_.word.choseWord, state_.listOfWordsDup, dictTable))
             judged.verdict = Verdict::Solved;
@@ -472,12 +511,13 @@ void WordRound::checkWin() {
 
     if (judged.verdict == Verdict::Solved) {
         state_.totTime += settings_.clockRule.onAccept;
+        if (settings_.clockRule.resetOnAccept) state_.totTime = settings_.clockRule.start;
         if (!settings_.sendsLetterGoals || settings_.sendsLetterGoals(context_)) {
             app().decideGoals(false, "letterFront", guess);
             app().decideGoals(false, "letterBack", guess);
         }
         std::string message;
-        if (settings_.livesRule.hearts > 0) {
+        if (settings_.livesRule.hearts > 0 || settings_.livesRule.countsWithoutHearts) {
             state_.numCorrect += 1;
             if (state_.numCorrect != settings_.livesRule.mendAfter) message = pick(settings_.praise);
             else if (state_.numLives > 1) message = settings_.newLife;
@@ -510,9 +550,12 @@ void WordRound::checkWin() {
         ayeTimer = steps_.after(1000, [this] { nextRound(); });
         state_.numWords += 1;
         if (idx < state_.completionTable.size()) state_.completionTable[idx] = true;
+        if (settings_.resultsShowSolvingWord && settings_.drawRule == DrawRule::PreDrawnSeeded && idx < state_.allWordsTable.size())
+            state_.allWordsTable[idx] = guess;
+        if (settings_.resultsListSolvedWords) state_.allWordsTable.push_back(guess);
         setWordsLine();
         const std::string up = toUpperWord(guess);
-        if (up != toUpperWord(state_.word.choseWord) && !usedWord(state_.word.usedWords, up)) {
+        if (settings_.countsOtherValidWords && up != toUpperWord(state_.word.choseWord) && !usedWord(state_.word.usedWords, up)) {
             statTable_->set(rec::stats::numNotRightClose, rec::statEntry(*statTable_, rec::stats::numNotRightClose) + 1);
             state_.word.usedWords.push_back(up);
         }
@@ -524,13 +567,14 @@ void WordRound::checkWin() {
         if (judged.sound) playWrong();
     } else {
         state_.totTime += settings_.clockRule.onReject;
+        floorClock();
         showHelp(pick(settings_.rejection) + settings_.rejectionSuffix);
-        playWrong();
+        if (settings_.wrongSound) playWrong();
     }
     state_.word.isDestroy = false;
     bool tilesGoHome = true;
     if (settings_.livesRule.hearts > 0) {
-        state_.numCorrect = 0;
+        if (settings_.livesRule.missResetsCount) state_.numCorrect = 0;
         if (state_.numLives <= settings_.livesRule.hearts) {
             replaceHeart(state_.numLives, false);
             state_.numLives += 1;
@@ -592,11 +636,22 @@ void WordRound::setClockLine() {
     if (clockText) clockText->setText(look_->clockText(formatTime()));
 }
 
+void WordRound::floorClock() {
+    if (settings_.clockRule.floorAtZero && state_.totTime < 0) state_.totTime = 0;
+}
+
 void WordRound::setWordsLine() {
-    if (wordsText) wordsText->setText(look_->wordsText(state_.numWords, settings_.wordsOutOf));
+    if (!wordsText) return;
+    const int shown = settings_.wordsLeftFrom > 0 ? settings_.wordsLeftFrom - state_.numWords : state_.numWords;
+    wordsText->setText(look_->wordsText(shown, settings_.wordsOutOf));
 }
 
 std::optional<std::size_t> WordRound::nextPosition() const {
+    if (!settings_.preDrawWraps) {
+        const auto next = size_t(state_.iteratorCheck);
+        if (next < state_.list25.size()) return next;
+        return std::nullopt;
+    }
     return circulateCheck(state_.completionTable, size_t(state_.iteratorCheck - 1));
 }
 
@@ -607,6 +662,7 @@ bool WordRound::isPoolEmptyForNext() const {
 
 void WordRound::nextRound() {
     if (state_.ended) return;
+    if (settings_.refillsPool && settings_.drawRule == DrawRule::UniformPool && state_.listOfWordsDup.empty()) refillPool();
     // Nothing left to deal ends the game the normal way.
     if (isPoolEmptyForNext()) {
         killClock();
@@ -635,9 +691,10 @@ void WordRound::skipWord() {
     if (state_.ended) return;
     // The judged word's pending steps belong to it; they must not act on the next target.
     cancelPendingSteps();
-    showHelp("Skip!");
+    showHelp(settings_.skipMessage);
     state_.numSkips += 1;
     state_.totTime += settings_.clockRule.onSkip;
+    floorClock();
     if (settings_.skipSound) playClick();
     if (settings_.skipRule == SkipRule::BreaksHeart) {
         if (state_.numLives <= settings_.livesRule.hearts) {
@@ -649,6 +706,7 @@ void WordRound::skipWord() {
         std::vector<eng::ObjPtr> hearts(livesImages.begin(), livesImages.end());
         app().setTheme(hearts);
     }
+    if (settings_.refillsPool && settings_.drawRule == DrawRule::UniformPool && state_.listOfWordsDup.size() <= 1) refillPool();
     if (isPoolEmptyForNext()) {
         killClock();
         return;
@@ -667,6 +725,7 @@ void WordRound::skipWord() {
 void WordRound::updateGame() {
     if (state_.ended) return;
     state_.totTime += settings_.clockRule.step;
+    floorClock();
     setClockLine();
     const EndRule& end = settings_.endRule;
     const bool over = (end.clockZero && state_.totTime == 0) || (end.clockOut && state_.totTime <= 0) ||
@@ -680,8 +739,8 @@ void WordRound::updateGame() {
 
 void WordRound::goHome() {
     if (state_.ended) return;
-    playClick();
-    g().universalPause = false;
+    if (settings_.xClicks) playClick();
+    if (settings_.xClearsPause) g().universalPause = false;
     steps_.cancelAll();
     killClock();
 }

@@ -70,6 +70,8 @@ public:
     quill::App& app() { return scene_.app(); }
     quill::Globals& g() { return scene_.g(); }
     const ModeSettings& settings() const { return settings_; }
+    // New settings for the next build (a screen whose rules are known only when it is entered).
+    void reconfigure(ModeSettings settings) { settings_ = std::move(settings); }
     plat::Table& statTable() { return *statTable_; }
     plat::Table& achTable() { return *achTable_; }
     plat::Table& themeTable() { return *themeTable_; }
@@ -132,6 +134,8 @@ private:
 
 
     void dealTarget(bool tilesNow);
+    std::vector<std::string> sourceWords();  // a fresh copy of the targets of the word source
+    void refillPool();
     void generateWord();
     void drawBlanks();  // the blank count and layout of a freshly drawn target
     void generateLetters();
@@ -153,6 +157,7 @@ private:
     void heartbeat(bool grow);
     void setWordsLine();
     void setClockLine();
+    void floorClock();
     bool isPoolEmptyForNext() const;
     std::optional<std::size_t> nextPosition() const;
     float tileRadius(const std::string& path) const;
@@ -166,6 +171,8 @@ private:
     RoundState state_;
     eng::Scheduler steps_;
     eng::Handle stepper_;
+    std::uint64_t dateSeed_ = 0;  // ShuffleSeed::DateProduct, from the load
+    bool abandoned_ = false;      // the game never started (a pre-draw too short)
     RoundContext context_{*this, state_};
     std::unique_ptr<ResultsOverlay> results_;
     std::unique_ptr<CoinBanner> banner_;

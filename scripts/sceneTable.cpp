@@ -4,6 +4,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "scripts/challengeRuns/challengeRuns.h"
 #include "scripts/challengeRuns/challengesMenu.h"
 #include "scripts/dailyPlay.h"
 #include "scripts/mainMenu.h"
@@ -38,12 +39,12 @@ const std::array kScenes{
     SceneRow{"scripts.dailyPlay", "daily", "dailyPlay", "daily", make<DailyPlay>},
     SceneRow{"scripts.themeStore", "", "", "", make<ThemeStore>},
     SceneRow{"scripts.challengeRuns.challengesMenu", "", "", "", make<ChallengesMenu>},
-    SceneRow{"scripts.challengeRuns.destruction", "hellmode", "hellmode", "", nullptr},
-    SceneRow{"scripts.challengeRuns.obscure", "obscure", "obscure", "", nullptr},
-    SceneRow{"scripts.challengeRuns.enigma", "enigma", "enigma", "", nullptr},
-    SceneRow{"scripts.challengeRuns.combination", "", "combination", "", nullptr},
+    SceneRow{"scripts.challengeRuns.destruction", "hellmode", "hellmode", "", challenges::makeHell},
+    SceneRow{"scripts.challengeRuns.obscure", "obscure", "obscure", "", challenges::makeObscure},
+    SceneRow{"scripts.challengeRuns.enigma", "enigma", "enigma", "", challenges::makeEnigma},
+    SceneRow{"scripts.challengeRuns.combination", "", "combination", "", challenges::makeCombo},
     SceneRow{"scripts.challengeRuns.crossWord", "crossword", "crossWord", "", nullptr},
-    SceneRow{"scripts.challengeRuns.freestyle", "freestyle", "freestyle", "", nullptr},
+    SceneRow{"scripts.challengeRuns.freestyle", "freestyle", "freestyle", "", challenges::makeSandBox},
     SceneRow{"scripts.quickPlay", "timed", "", "", nullptr},
     SceneRow{"scripts.challengeRuns.tournament10", "tournament10", "", "", nullptr},
     SceneRow{"scripts.challengeRuns.oneWayRoad", "onewayroad", "", "", nullptr},

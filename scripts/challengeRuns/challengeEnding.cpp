@@ -1,7 +1,13 @@
 #include "scripts/challengeRuns/challengeEnding.h"
 
+#include <functional>
+#include <memory>
+
+#include "engine/engine.h"
 #include "platform/services.h"
 #include "records/records.h"
+#include "scripts/menuKit/menuServices.h"
+#include "scripts/sceneTable.h"
 
 namespace quill::challenges {
 
@@ -23,6 +29,26 @@ qround::ModeSettings ChallengeEnding::configure(ChallengeEnding* ending, Run run
     s.customEnd = [ending](qround::RoundContext& r) { ending->endStep(r); };
     // The ending plays the completed or the failed sound itself.
     s.endSound = false;
+    // A word list too short for the run's draw: the player gets the entry back and the menu.
+    s.tooFewWords = [run](qround::RoundContext& r, std::size_t drawn) {
+        const ChallengeCard& card = challengeCard(run);
+        auto& themes = r.themeTable();
+        themes.set(rec::theme::coins, rec::statEntry(themes, rec::theme::coins) + card.price);
+        r.saveRecord(rec::keys::themeTable);
+        const std::string why = "This challenge needs " + std::to_string(r.settings().preDrawCount) + " words and found " +
+                                std::to_string(drawn) + ". Your " + std::to_string(card.price) + " coins are back.";
+        // The way in may still be on its transition, which would swallow the change.
+        auto leave = std::make_shared<std::function<void()>>();
+        *leave = [&r, why, weak = std::weak_ptr<std::function<void()>>(leave)] {
+            if (r.app().engine().scenes().isTransitioning()) {
+                r.sched().after(50, [self = weak.lock()] { (*self)(); });
+                return;
+            }
+            changeScene(r.app(), kChallengesMenu, "fade");
+            menus::svc::alert(r.app(), "Not Enough Words", why, {"Okay"}, {});
+        };
+        (*leave)();
+    };
     return s;
 }
 

@@ -1,114 +1,15 @@
 // The challenges menu, the Combo rule draw and the challenge ending, played through the driver:
 // paying for a card and entering its run, short of coins, the rule draw's one way out, a run that
 // fails and one that completes, the menu's other ways out; plus screenshots day and night.
-#include <algorithm>
-#include <filesystem>
-#include <map>
 #include <sstream>
 
-#include "../support/gameFixture.h"
-#include "platform/kvStore.h"
-#include "records/records.h"
-#include "scripts/challengeRuns/challengeEnding.h"
-#include "scripts/challengeRuns/challengesMenu.h"
-#include "scripts/sceneTable.h"
+#include "challengeFixture.h"
 
 namespace {
 
-using gametest::GameFixture;
-using quill::challenges::ChallengeRunScene;
-using quill::challenges::Run;
-
-constexpr char kMenu[] = "scripts.challengeRuns.challengesMenu";
-constexpr char kHell[] = "scripts.challengeRuns.destruction";
-
-// Until the Hell run lands in the scene table: a run on the Hell clock (15 s, no reset), ending
-// through the challenge ending like every run.
-qround::ModeSettings hellLikeSettings() {
-    qround::ModeSettings m;
-    m.clockRule.start = 15;
-    m.clockRule.step = -1;
-    m.clockRule.resetEachWord = false;
-    m.scoreRule = qround::ScoreRule::None;
-    m.showsScoreLine = false;
-    m.wordsOutOf = 10;
-    m.lateSolveSlot = 0;
-    m.praise = {"Fantastic!", "Great!", "Good Job!", "Correct!", "You're on a roll!"};
-    m.rejection = {"Nope!", "Try Again!", "Not Quite!", "Keep Trying!"};
-    return m;
-}
-
-class ChallengesTest : public GameFixture {
-protected:
-    // A returning player at the challenges menu with `coins`.
-    void boot(double coins, bool night = false) {
-        quill::registerScenes(app());
-        auto& scenes = engine().scenes();
-        if (!scenes.has(kHell))
-            scenes.add(kHell, std::make_unique<ChallengeRunScene>(app(), Run::Hell, hellLikeSettings(),
-                                                                  quill::challenges::tenWordsSolved));
-        for (const char* s : {"scripts.themeStore", "scripts.challengeRuns.obscure", "scripts.challengeRuns.freestyle",
-                              "scripts.challengeRuns.crossWord", "scripts.challengeRuns.enigma"})
-            if (!scenes.has(s)) standIns[s] = standIn(s);
-        auto& store = services().store();
-        store.save("statTable", plat::Value(plat::Table::list({0, 0, 0, 0, 0, 0, 0, 0, 0})));
-        store.save("settingsTable", plat::Value(plat::Table::list({night, true, true})));
-        app().start();
-        ASSERT_EQ(run("wait 600"), "");
-        setCoins(coins);
-        ASSERT_EQ(run(std::string("goto ") + kMenu + "\nwait 100\nexpect-scene " + kMenu), "");
-    }
-    void setCoins(double coins) {
-        app().records().read(rec::keys::themeTable)->set(rec::theme::coins, coins);
-        app().records().save(rec::keys::themeTable);
-    }
-    // The saved balance, read back from the database rather than the live table.
-    double storedCoins() {
-        plat::KeyValueStore onDisk(services().store().path());
-        auto t = onDisk.table(rec::keys::themeTable);
-        return t ? t->num(rec::theme::coins, -1) : -1;
-    }
-    quill::ChallengesMenu& menu() { return *static_cast<quill::ChallengesMenu*>(engine().scenes().find(kMenu)); }
-    // Today's goals by hand, progress 0.
-    void setGoals(const std::array<std::string, 3>& kinds) {
-        app().decideGoals(true, "");
-        auto goals = app().records().read(rec::keys::goalSaveTable);
-        for (int s = 1; s <= 3; ++s) {
-            goals->set(rec::goals::kindEntry(s), kinds[size_t(s - 1)]);
-            goals->set(rec::goals::targetEntry(s), 1);
-            goals->set(rec::goals::progressEntry(s), 0);
-        }
-        app().records().save(rec::keys::goalSaveTable);
-    }
-    double goalProgress(int s) { return app().records().read(rec::keys::goalSaveTable)->num(rec::goals::progressEntry(s)); }
-
-    // The word on show and its blanks, as the round tags them for tests.
-    std::string target() { return driver().findName("wordRow")->tag("target"); }
-    std::string pattern() { return driver().findName("wordRow")->tag("pattern"); }
-    void solve() {
-        std::map<int, char> free;
-        for (int i = 1; i <= 10; ++i)
-            if (auto t = driver().findName("tile" + std::to_string(i)); t && t->hasListener()) free[i] = t->tag("type")[0];
-        const std::string p = pattern(), t = target();
-        for (size_t i = 0; i < p.size(); ++i) {
-            if (p[i] != '_') continue;
-            auto it = std::find_if(free.begin(), free.end(), [&](auto& kv) { return kv.second == t[i]; });
-            ASSERT_NE(it, free.end()) << "no free tile " << t[i];
-            ASSERT_EQ(run("tap name:tile" + std::to_string(it->first)), "");
-            free.erase(it);
-        }
-    }
-    std::string alertTitle() { return services().alerts().currentTitle(); }
-    std::string shot(const std::string& name) {
-        const auto dir = std::filesystem::temp_directory_path() / "quillora-challenges-shots";
-        std::filesystem::create_directories(dir);
-        const std::string file = (dir / (name + ".png")).string();
-        EXPECT_EQ(run("shot " + file), "");
-        return file;
-    }
-    void comboDraw(bool comboBuilt);
-    std::map<std::string, gametest::StandInScene*> standIns;
-};
+using challengetest::ChallengesTest;
+using challengetest::kHell;
+using challengetest::kMenu;
 
 // Each card's price, rules and run: a balance equal to the price enters and leaves 0 saved; one
 // coin short shows the alert and takes nothing.
@@ -235,12 +136,17 @@ TEST_F(ChallengesTest, ACompletedRunRecordsItselfAndPaysBackItsPrice) {
 
 // The draw takes its 10 coins first, swallows every tap until it has revealed the rules, and its
 // "Tap to Continue" enters the Combo run once however often it is tapped.
-void ChallengesTest::comboDraw(bool comboBuilt) {
+class ComboDraw : public ChallengesTest {
+protected:
+    void comboDraw(bool standInCombo);
+};
+
+void ComboDraw::comboDraw(bool standInCombo) {
     {
         boot(15);
         gametest::StandInScene* combo = nullptr;
-        if (comboBuilt && !engine().scenes().has(quill::challenges::kComboScene))
-            combo = standIn(quill::challenges::kComboScene);
+        // A stand-in over the real run counts its loads.
+        if (standInCombo) combo = standIn(quill::challenges::kComboScene);
         ASSERT_EQ(run("tap name:card6\nwait 50\nexpect Combo\ntap name:playButton\nwait 50"), "");
         EXPECT_EQ(storedCoins(), 5) << "paid before the draw starts";
         EXPECT_TRUE(g().myDecided.empty());
@@ -265,18 +171,17 @@ void ChallengesTest::comboDraw(bool comboBuilt) {
             ASSERT_EQ(run("expect " + quill::challenges::comboCaption(r, chosen)), "");
         }
         ASSERT_EQ(run("tap Tap to Continue\ntap Tap to Continue\nwait 100\ntap 10 10\nwait 600"), "");
+        EXPECT_EQ(engine().scenes().current(), quill::challenges::kComboScene);
         if (combo) {
-            EXPECT_EQ(engine().scenes().current(), quill::challenges::kComboScene);
             EXPECT_EQ(combo->loads, 1);
         } else {
-            EXPECT_EQ(engine().scenes().current(), "scripts.playMenu");
+            EXPECT_EQ(text("wordsLine"), "Words: " + std::to_string(g().wordComplete)) << "the run plays the drawn rules";
         }
     }
 }
 
-TEST_F(ChallengesTest, ComboRuleDrawRevealsItsRulesAndContinuesOnce) { comboDraw(true); }
-// Until the Combo run is built its scene change lands on the play menu.
-TEST_F(ChallengesTest, ComboRuleDrawBeforeTheComboRunExists) { comboDraw(false); }
+TEST_F(ComboDraw, ComboRuleDrawRevealsItsRulesAndContinuesOnce) { comboDraw(true); }
+TEST_F(ComboDraw, ComboRuleDrawEntersTheComboRunWithItsRules) { comboDraw(false); }
 
 TEST(ComboRuleDraw, StepsDecideTheBox) {
     // Step n lights box ((n - 1) mod 3) + 1; 3/10, 3/10 and 4/10 over 6..15 steps.

@@ -52,6 +52,7 @@ struct GameSetup {
     std::string targetStore;
     std::shared_ptr<plat::RoomHub> hub;
     plat::ServiceSettings service; // local unless a test points it at a server
+    std::string resDir;  // "" = the build's resources
 };
 
 struct GameParts {
@@ -66,7 +67,7 @@ inline GameParts makeGame(const GameSetup& setup, const std::filesystem::path& d
     o.headless = true;
     if (const eng::Device* d = eng::findDevice(setup.deviceName)) o.device = *d;
     else ADD_FAILURE() << "no device preset " << setup.deviceName;
-    o.resources = QUILLORA_TEST_RES_DIR;
+    o.resources = setup.resDir.empty() ? std::string(QUILLORA_TEST_RES_DIR) : setup.resDir;
     int64_t start = 0;
     if (!eng::Clock::parseLocal(setup.startTime, setup.tzOffsetMinutes, start)) ADD_FAILURE() << "bad start time " << setup.startTime;
     o.clock = eng::Clock(start, setup.tzOffsetMinutes);
@@ -170,6 +171,7 @@ protected:
     std::string targetStore; // "" = the device's
     std::shared_ptr<plat::RoomHub> hub;
     plat::ServiceSettings service;
+    std::string resDir;  // a resource folder of the test's own ("" = the build's)
 
     void TearDown() override {
         driver_.reset();
@@ -221,7 +223,7 @@ protected:
             hub = std::make_shared<plat::RoomHub>();
         }
         return std::make_unique<SecondGame>(
-            GameSetup{deviceName, startTime, tzOffsetMinutes, seed, targetStore, hub, service});
+            GameSetup{deviceName, startTime, tzOffsetMinutes, seed, targetStore, hub, service, resDir});
     }
 
     // Ends this launch and builds a fresh one on the same data folder (a relaunch of the app).
@@ -235,7 +237,7 @@ protected:
 private:
     void build() {
         if (engine_) return;
-        GameParts p = makeGame({deviceName, startTime, tzOffsetMinutes, seed, targetStore, hub, service}, dataDir());
+        GameParts p = makeGame({deviceName, startTime, tzOffsetMinutes, seed, targetStore, hub, service, resDir}, dataDir());
         engine_ = std::move(p.engine);
         services_ = std::move(p.services);
         app_ = std::move(p.app);
