@@ -1,5 +1,6 @@
 #include "scripts/playMenu.h"
 
+
 #include <cmath>
 
 #include "records/records.h"
@@ -31,12 +32,9 @@ void PlayMenu::build(eng::Group& view) {
 
     // 1. background, banner and title, back arrow, mode circles, leaderboard button
     background_ = makeBackground(view, app(), L_);
-    banner_ = eng::newRect(view, x0 + W / 2, y0 + H / 22, W / 2, H / 11);
-    banner_->setFillColor(kDefaultMain);
-    banner_->name = "playBanner";
-    tag(banner_, "buttons");
-    title_ = label(view, "Play", "GeosansLight", W / 10, banner_->x, banner_->y, kDayBackground);
-    tag(title_, "titleText");
+    const TitleBanner banner = makeTitleBanner(view, L_, "playBanner", "Play");
+    banner_ = banner.bar;
+    title_ = banner.title;
 
     back_ = scaledIcon(view, L_, L_.icon("back"), x0 + W / 8, 0);
     back_->anchorY = 0;

@@ -117,12 +117,17 @@ private:
     std::vector<std::shared_ptr<eng::Circle>> themeButtons_;
     std::vector<std::shared_ptr<eng::Text>> themeButtonLabels_, themeCategoryLabels_;
     std::vector<std::shared_ptr<eng::Rect>> themePageDots_;
-    struct ThemePage {
-        std::shared_ptr<eng::Group> group;
-        std::shared_ptr<eng::Rect> banner, button;
+    // What both detail pages show at the top: the close X on its disc and the live coin count.
+    struct PageHeader {
         std::shared_ptr<eng::Image> x, coin;
         std::shared_ptr<eng::Circle> xCircle;
-        std::shared_ptr<eng::Text> name, label, count;
+        std::shared_ptr<eng::Text> count;
+    };
+    void addPageHeader(eng::Group& pg, PageHeader& page, const std::string& closeName, const std::string& coinsName);
+    struct ThemePage : PageHeader {
+        std::shared_ptr<eng::Group> group;
+        std::shared_ptr<eng::Rect> banner, button;
+        std::shared_ptr<eng::Text> name, label;
         int num = 0, type = 1;  // 1 "Buy Theme", 2 "Activate", 3 "DeActivate"
     };
     std::unique_ptr<ThemePage> themePage_;
@@ -131,12 +136,10 @@ private:
     std::shared_ptr<eng::Text> avatarTitle_;
     std::vector<std::shared_ptr<eng::Image>> packTiles_;
     std::vector<std::shared_ptr<eng::Text>> packLabels_;
-    struct PackPage {
+    struct PackPage : PageHeader {
         std::shared_ptr<eng::Group> group;
         std::shared_ptr<eng::Rect> preview, banner, button;
-        std::shared_ptr<eng::Image> x, coin;
-        std::shared_ptr<eng::Circle> xCircle;
-        std::shared_ptr<eng::Text> controlText, aText, count;
+        std::shared_ptr<eng::Text> controlText, aText;
         std::vector<std::shared_ptr<eng::Image>> photos;
         int myChosen = 1;
     };

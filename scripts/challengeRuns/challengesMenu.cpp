@@ -1,5 +1,6 @@
 #include "scripts/challengeRuns/challengesMenu.h"
 
+
 #include "records/records.h"
 #include "scripts/menuKit/menuServices.h"
 #include "scripts/themeStore.h"
@@ -28,14 +29,9 @@ void ChallengesMenu::build(eng::Group& view) {
 
     // 1-2. background, title bar
     background_ = makeBackground(view, app(), L_);
-    titleBar_ = eng::newRect(view, x0 + W / 2, y0 + H / 22, W / 2, H / 11);
-    titleBar_->setFillColor(kDefaultMain);
-    titleBar_->name = "titleBar";
-    tag(titleBar_, "buttons");
-    setNightRole(titleBar_, NightRole::Accent);
-    title_ = label(view, "Challenges", "GeosansLight", W / 10, titleBar_->x, titleBar_->y, kDayBackground);
-    tag(title_, "titleText");
-    setNightRole(title_, NightRole::Text);
+    const TitleBanner banner = makeTitleBanner(view, L_, "titleBar", "Challenges");
+    titleBar_ = banner.bar;
+    title_ = banner.title;
 
     // 3-4. back and leaderboard buttons over their backing discs
     back_ = scaledIcon(view, L_, L_.icon("back"), x0 + W / 8, 0);

@@ -39,6 +39,19 @@ Layout computeLayout(App& app) {
     return L;
 }
 
+TitleBanner makeTitleBanner(eng::Group& parent, const Layout& L, const std::string& name, const std::string& text) {
+    TitleBanner b;
+    b.bar = eng::newRect(parent, L.left + L.W / 2, L.top + L.H / 22, L.W / 2, L.H / 11);
+    b.bar->setFillColor(kDefaultMain);
+    b.bar->name = name;
+    tag(b.bar, "buttons");
+    setNightRole(b.bar, NightRole::Accent);
+    b.title = label(parent, text, "GeosansLight", L.W / 10, b.bar->x, b.bar->y, kDayBackground);
+    tag(b.title, "titleText");
+    setNightRole(b.title, NightRole::Text);
+    return b;
+}
+
 std::shared_ptr<eng::Rect> makeBackground(eng::Group& parent, App& app, const Layout& L) {
     auto bg = eng::newRect(parent, L.left + L.W / 2, L.top + L.H / 2, L.W, L.H);
     bg->setFillColor(kDayBackground);

@@ -37,6 +37,12 @@ Layout computeLayout(App& app);
 
 // A full-screen background tagged "backgroundR", with the theme's picture when it has one.
 std::shared_ptr<eng::Rect> makeBackground(eng::Group& parent, App& app, const Layout& L);
+// The banner across the top middle of a menu screen with its title, themed and with night roles.
+struct TitleBanner {
+    std::shared_ptr<eng::Rect> bar;
+    std::shared_ptr<eng::Text> title;
+};
+TitleBanner makeTitleBanner(eng::Group& parent, const Layout& L, const std::string& name, const std::string& text);
 // A picture scaled by the image set's scale.
 std::shared_ptr<eng::Image> scaledIcon(eng::Group& parent, const Layout& L, const std::string& path, float x,
                                        float y, float factor = 1.f);

@@ -79,21 +79,7 @@ void ThemeStore::fullscreenAvatar(int p) {
     page->banner->name = "packPageBanner";
     tag(page->banner, "buttons");
     label(pg, pack.pageTitle, "GeosansLight", W / 13, page->banner->x, page->banner->y, kWhite);
-    page->x = scaledIcon(pg, L_, L_.icon("x"), backButton_->x, backButton_->y);
-    page->x->name = "closePackPage";
-    tag(page->x, "buttons");
-    page->xCircle = eng::newCircle(pg, page->x->x, page->x->y, 0.9f * page->x->height() * page->x->yScale / 2);
-    tag(page->xCircle, "background");
-    pg.moveToFront(page->x.get());
-    page->coin = scaledIcon(pg, L_, L_.icon("coin"), x0 + 0.73f * W, wordBanner_->y);
-    page->count = eng::newText(pg, {.text = std::to_string(balance()), .font = "GeosansLight", .size = W / 15});
-    page->count->anchorX = 0;
-    page->count->x = page->coin->x + page->coin->width() * page->coin->xScale / 2 + W / 60;
-    page->count->y = wordBanner_->y;
-    page->count->setFillColor(kWhite);
-    page->count->name = "packPageCoins";
-    tag(page->count, "titleText");
-    coinUpdaters_.push_back(page->count);
+    addPageHeader(pg, *page, "closePackPage", "packPageCoins");
     label(pg, "Cost: " + std::to_string(store::kPackPrice), "GeosansLight", W / 13, x0 + W / 2,
           y0 + 2 * H / 11 + notch_, kWhite);
 

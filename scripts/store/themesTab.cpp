@@ -124,22 +124,7 @@ void ThemeStore::fullScreenTheme(int n) {
     const float nameSize = W / 13 * (std::string(item.name) == "Thanksgiving" ? 0.85f : 1.f);
     page->name = label(pg, item.name, "GeosansLight", nameSize, page->banner->x, page->banner->y, kWhite);
 
-    page->x = scaledIcon(pg, L_, L_.icon("x"), backButton_->x, backButton_->y);
-    page->x->name = "closeThemePage";
-    tag(page->x, "buttons");
-    page->xCircle = eng::newCircle(pg, page->x->x, page->x->y, 0.9f * page->x->height() * page->x->yScale / 2);
-    tag(page->xCircle, "background");
-    pg.moveToFront(page->x.get());
-
-    page->coin = scaledIcon(pg, L_, L_.icon("coin"), x0 + 0.73f * W, wordBanner_->y);
-    page->count = eng::newText(pg, {.text = std::to_string(balance()), .font = "GeosansLight", .size = W / 15});
-    page->count->anchorX = 0;
-    page->count->x = page->coin->x + page->coin->width() * page->coin->xScale / 2 + W / 60;
-    page->count->y = wordBanner_->y;
-    page->count->setFillColor(kWhite);
-    page->count->name = "themePageCoins";
-    tag(page->count, "titleText");
-    coinUpdaters_.push_back(page->count);
+    addPageHeader(pg, *page, "closeThemePage", "themePageCoins");
     currentCoins_ = balance();
 
     label(pg, "Cost: " + std::to_string(item.price), "GeosansLight", W / 13, x0 + W / 2, y0 + 2 * H / 11, kWhite);
@@ -272,6 +257,25 @@ void ThemeStore::closeFullScreenTheme() {
     forgetCount(themePage_->count);
     themePage_->group->removeSelf();
     themePage_.reset();
+}
+
+void ThemeStore::addPageHeader(eng::Group& pg, PageHeader& page, const std::string& closeName, const std::string& coinsName) {
+    const float W = L_.W, x0 = L_.left;
+    page.x = scaledIcon(pg, L_, L_.icon("x"), backButton_->x, backButton_->y);
+    page.x->name = closeName;
+    tag(page.x, "buttons");
+    page.xCircle = eng::newCircle(pg, page.x->x, page.x->y, 0.9f * page.x->height() * page.x->yScale / 2);
+    tag(page.xCircle, "background");
+    pg.moveToFront(page.x.get());
+    page.coin = scaledIcon(pg, L_, L_.icon("coin"), x0 + 0.73f * W, wordBanner_->y);
+    page.count = eng::newText(pg, {.text = std::to_string(balance()), .font = "GeosansLight", .size = W / 15});
+    page.count->anchorX = 0;
+    page.count->x = page.coin->x + page.coin->width() * page.coin->xScale / 2 + W / 60;
+    page.count->y = wordBanner_->y;
+    page.count->setFillColor(kWhite);
+    page.count->name = coinsName;
+    tag(page.count, "titleText");
+    coinUpdaters_.push_back(page.count);
 }
 
 } // namespace quill
