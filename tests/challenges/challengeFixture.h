@@ -133,13 +133,7 @@ protected:
         ASSERT_FALSE(services().ads().isFullScreenShown());
     }
     std::string alertTitle() { return services().alerts().currentTitle(); }
-    std::string shot(const std::string& name) {
-        const auto dir = std::filesystem::temp_directory_path() / "quillora-challenges-shots";
-        std::filesystem::create_directories(dir);
-        const std::string file = (dir / (name + ".png")).string();
-        EXPECT_EQ(run("shot " + file), "");
-        return file;
-    }
+    void shot(const std::string& name) { lookShot(name); }
 
     // Before the game is built: a resource folder that is the build's, except for the word files
     // given here (path under the folder -> words, one a line).

@@ -626,10 +626,8 @@ TEST_P(StoreShots, EveryTabPageAndOverlay) {
     deviceName = device;
     services().store().save("settingsTable", plat::Value(plat::Table::list({night, true, true})));
     boot();
-    const auto dir = std::filesystem::temp_directory_path() / "quillora-store-shots";
-    std::filesystem::create_directories(dir);
-    const std::string suffix = device + (night ? "-night" : "-day") + ".png";
-    auto shot = [&](const std::string& name) { EXPECT_EQ(run("shot " + (dir / (name + "-" + suffix)).string()), ""); };
+    const std::string suffix = device + (night ? "-night" : "-day");
+    auto shot = [&](const std::string& name) { lookShot(name + "-" + suffix); };
     setCoins(1000);
     toStore();
     shot("themes1");
