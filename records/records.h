@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/kvStore.h"
 #include "platform/value.h"
@@ -152,7 +153,14 @@ inline void setUnlockMe(plat::Table& achs, std::size_t slot) { achs.set(slot, ac
 
 class Records {
 public:
-    explicit Records(plat::KeyValueStore& store) : store_(store) {}
+    // Checks the stored records' entries at once (see checkEntries).
+    explicit Records(plat::KeyValueStore& store);
+
+    // A record entry of the wrong type (a text coin balance) is removed, so every reader takes
+    // its default for it, and the record saved; the stored original is kept in the store's
+    // damaged table with one log line per record. Whole records of the wrong type are
+    // set aside when read. Returns the keys that had such entries.
+    std::vector<std::string> checkEntries();
 
     // A fresh copy of the creation default of a table record; null for a key
     // without one (the single values).

@@ -811,6 +811,9 @@ void WordRound::killClock() {
     for (auto& h : scaleUp) h.cancel();
     for (auto& h : scaleDown) h.cancel();
     heartbeatStopped_ = true;
+    // Every record the end changes (statistics, achievements, coins, goals, the day played) reaches
+    // the file in one transaction: a kill during the end keeps all of it or none.
+    plat::SaveBatch batch(app().records().store());
     if (settings_.customEnd) settings_.customEnd(*this);
     else standardEnd();
 }
