@@ -1,6 +1,10 @@
 // The main modes played through the driver as a player would: tiles tapped into
 // the blanks, words accepted and rejected, skips, hearts, the clock running
 // out, the results and their pages, and the records a game leaves behind.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/kvStore.h"
 #include "roundFixture.h"
 
 namespace {
@@ -182,6 +186,61 @@ TEST_F(RoundGame, DailyPlayFinishedInTheFirstPlayPaysAndSubmitsTheTime) {
     EXPECT_EQ(ach(rec::ach::dailyUnder300s), "UnlockMe");
     EXPECT_TRUE(logged(logLines(), "leaderboard google.board.daily " + std::to_string(int64_t(ms))));
     EXPECT_EQ(record("themeTable")->num(1), 120) << "a counted complete day pays 20 coins";
+}
+
+// The end of a Daily Play changes the day played, the coins, the statistics and the achievements.
+// Stopped between any two of the file's statements during the last word and the end, a relaunch
+// finds either the day not yet played (so a replay pays) or all of it saved: never the day marked
+// done with nothing paid.
+TEST_F(RoundGame, DailyPlayEndKilledBetweenItsWritesLosesNothing) {
+    const std::filesystem::path db = dataDir() / "records.db";
+    for (int stopAt = 1;; ++stopAt) {
+        SCOPED_TRACE("stopped before statement " + std::to_string(stopAt));
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(db.string() + suffix);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            open("scripts.dailyPlay");
+            run("wait 5000");
+            for (int i = 0; i < 24; ++i) {
+                solve();
+                run("wait 1200");
+            }
+            int n = 0;
+            plat::KeyValueStore::statementHook() = [&n, stopAt] {
+                if (++n == stopAt) _exit(42);
+            };
+            solve();
+            run("wait 1200");
+            _exit(HasFailure() || !round().hasEnded() ? 3 : 0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 3) << "the game did not play to its end";
+
+        plat::KeyValueStore store(db);
+        auto stats = store.table(rec::keys::statTable);
+        auto themes = store.table(rec::keys::themeTable);
+        ASSERT_TRUE(stats && themes);
+        const bool dayDone = store.get(rec::keys::savedRandomSeed) == plat::Value("20240305");
+        if (dayDone) {
+            EXPECT_EQ(themes->num(rec::theme::coins), 120) << "the day is marked done: its 20 coins are paid";
+            EXPECT_EQ(stats->num(rec::stats::NumDaily), 1);
+            EXPECT_EQ(stats->num(rec::stats::numdailyRet), 1);
+            EXPECT_EQ(stats->num(rec::stats::dailySummedPlays), 1);
+            EXPECT_GT(stats->num(rec::stats::dailyTot), 0);
+        } else {
+            EXPECT_EQ(themes->num(rec::theme::coins), 100);
+            EXPECT_EQ(stats->num(rec::stats::NumDaily), 0);
+        }
+        if (WEXITSTATUS(status) == 0) {
+            EXPECT_TRUE(dayDone);
+            break;
+        }
+        ASSERT_EQ(WEXITSTATUS(status), 42);
+        if (HasFailure() || stopAt > 80) break;
+    }
 }
 
 } // namespace
