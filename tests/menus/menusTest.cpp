@@ -164,6 +164,37 @@ TEST_F(MenusTest, MainMenuLeadsToEveryModeAndBack) {
     ASSERT_EQ(run("tap name:backButton\nwait 100\nexpect-scene scripts.mainMenu"), "");
 }
 
+// The play menu's mode pictures are sprite sheets; the driver finds them by their sheet's name.
+TEST_F(MenusTest, ModeSpriteSheetsAreTappedByName) {
+    boot();
+    ASSERT_EQ(run("tap name:playButton\nwait 100\nexpect image:timeAttackSprite\nexpect image:3strikesSprite"), "");
+    ASSERT_EQ(run("tap image:timeAttackSprite\nwait 500\nexpect-scene scripts.timeAttack"), "");
+    ASSERT_EQ(run("goto scripts.playMenu\nwait 500\ntap image:3strikesSprite\nwait 500\nexpect-scene scripts.threeStrikes"), "");
+    ASSERT_EQ(run("goto scripts.playMenu\nwait 500\nexpect-not image:noSuchSprite"), "");
+}
+
+// Reopened during its 400 ms close fade, the play menu's leaderboard popup keeps its shade: a tap
+// outside it closes it and reaches nothing beneath (the Theme Store button lies under the shade).
+TEST_F(MenusTest, LeaderboardPopupReopenedDuringItsCloseFadeKeepsItsShade) {
+    boot();
+    ASSERT_EQ(run("tap name:playButton\nwait 100\nexpect-scene scripts.playMenu"), "");
+    const eng::DisplayObject* shade = nullptr;  // hidden until the popup opens
+    eng::walk(engine().stage(), [&](const eng::DisplayObject& o) { if (o.name == "popupShade") shade = &o; }, false);
+    ASSERT_TRUE(shade);
+    for (int closeWait : {50, 200, 390}) {
+        SCOPED_TRACE(closeWait);
+        ASSERT_EQ(run("tap name:leaderboardButton\nwait 400"), "");
+        EXPECT_NEAR(shade->alpha, 0.9f, 0.01f);
+        ASSERT_EQ(run("tap name:themeStoreButton\nwait " + std::to_string(closeWait) + "\nexpect-scene scripts.playMenu"), "");
+        ASSERT_EQ(run("tap name:leaderboardButton\nwait 600"), "");
+        EXPECT_NEAR(shade->alpha, 0.9f, 0.01f) << "the close fade was not cancelled";
+        ASSERT_EQ(run("tap name:themeStoreButton\nwait 600\nexpect-scene scripts.playMenu"), "")
+            << "the tap outside reached the button beneath";
+        EXPECT_NEAR(shade->alpha, 0.f, 0.01f) << "a tap outside closes it";
+    }
+    ASSERT_EQ(run("tap name:themeStoreButton\nwait 500\nexpect-scene scripts.themeStore"), "");
+}
+
 TEST_F(MenusTest, SettingsSwitchesArePersistedAndObeyed) {
     boot();
     ASSERT_EQ(run("tap name:settingsButton\nwait 100\nexpect-scene scripts.options"), "");
