@@ -1,5 +1,6 @@
 #include "records/records.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rec {
@@ -132,10 +133,22 @@ TablePtr Records::achTable(std::size_t createLength) {
     return fresh;
 }
 
+double dailySummedPlays(const Table& st) {
+    if (st.get(stats::dailySummedPlays).isNumber()) return statEntry(st, stats::dailySummedPlays);
+    const double total = statEntry(st, stats::dailyTot), best = statEntry(st, stats::dailyscore);
+    if (total <= 0) return 0;
+    double n = statEntry(st, stats::dailyNumSince);
+    if (best > 0) n = std::min(n, std::floor(total / best));
+    return std::max(1.0, std::floor(n));
+}
+
 TablePtr Records::statTable(std::size_t fillTo) {
     TablePtr t = read(keys::statTable);
     for (std::size_t i = 1; i <= fillTo; ++i)
         if (!t->get(i).isNumber()) t->set(i, 0);
+    // Derived once: later plays then count on from it, so the average stays right.
+    if (!t->get(stats::dailySummedPlays).isNumber() && statEntry(*t, stats::dailyTot) > 0)
+        t->set(stats::dailySummedPlays, dailySummedPlays(*t));
     store_.save(keys::statTable, Value(t));
     return t;
 }

@@ -141,6 +141,10 @@ inline constexpr std::size_t announced = 4;
 
 // Readers' defaults for absent (or wrongly typed) entries.
 inline double statEntry(const plat::Table& stats, std::size_t i) { return stats.num(i, 0); }
+// The divisor of the Daily Play average: the summed-plays entry, or for a record made before that
+// entry existed, the count its sums allow: no more plays than ended (entry 13), and no more than
+// the summed times hold at the best time each (each summed time is at least the best), at least 1.
+double dailySummedPlays(const plat::Table& stats);
 inline std::string achStatus(const plat::Table& achs, std::size_t slot) { return achs.str(slot, ach::incomplete); }
 inline bool themeOwned(const plat::Table& themes, int n) { return themes.flag(theme::ownedEntry(n), false); }
 inline bool packOwned(const plat::Table& avatars, int p) { return avatars.flag(avatar::packEntry(p), false); }
@@ -177,7 +181,8 @@ public:
     // achTable, created with `createLength` "incomplete" slots when absent.
     plat::TablePtr achTable(std::size_t createLength = ach::createdLength);
     // statTable with every absent (or non-number) entry 1..fillTo set to 0,
-    // then saved.
+    // and the summed-plays count derived once for an old record with summed
+    // times but no count (see dailySummedPlays), then saved.
     plat::TablePtr statTable(std::size_t fillTo);
     // Sets the best streak from the current one when it is absent, and saves.
     // True when it did.

@@ -320,6 +320,9 @@ TEST(StatRows, NumberFormsAndAverages) {
         {{{10, 600000}, {13, 4}}, 7, "Daily Play: 2:30"},
         // Replays do not drag the average down once the summed plays are counted.
         {{{10, 600000}, {13, 8}, {rec::stats::dailySummedPlays, 4}}, 7, "Daily Play: 2:30"},
+        // A record from before the summed-plays entry: one complete 2:00 play and one abandoned.
+        {{{4, 120000}, {10, 120000}, {13, 2}}, 7, "Daily Play: 2:00"},
+        {{{4, 100000}, {10, 300000}, {13, 5}}, 7, "Daily Play: 1:40"},
         {{{22, 9}, {7, 3}}, 6, "Dailys In A Row: 9"},
     };
     for (const auto& c : cases) {

@@ -188,6 +188,26 @@ TEST_F(RoundGame, DailyPlayFinishedInTheFirstPlayPaysAndSubmitsTheTime) {
     EXPECT_EQ(record("themeTable")->num(1), 120) << "a counted complete day pays 20 coins";
 }
 
+// A statistics record from before the summed-plays entry (one complete 2:00 day, one abandoned):
+// the count is derived once from what it holds, so the next complete day averages with it.
+TEST_F(RoundGame, DailyPlayAverageOfAnOldRecordCountsOnFromItsDerivedPlays) {
+    auto old = plat::Table::list({2, 0, 0, 120000, 0, 0, 0, 0, 0, 120000, 0, 0, 2, 0, 0});
+    services().store().save(rec::keys::statTable, plat::Value(old));
+    services().store().save(rec::keys::savedRandomSeed, plat::Value("20240105"));
+    open("scripts.dailyPlay");
+    EXPECT_EQ(stat(rec::stats::dailySummedPlays), 1) << "derived at the first read";
+    ASSERT_EQ(run("wait 5000"), "");
+    for (int i = 0; i < 25; ++i) {
+        solve();
+        ASSERT_EQ(run("wait 1200"), "");
+    }
+    ASSERT_TRUE(round().hasEnded());
+    const double ms = double(round().totTime) * 1000;
+    EXPECT_EQ(stat(rec::stats::dailyTot), 120000 + ms);
+    EXPECT_EQ(stat(rec::stats::dailySummedPlays), 2) << "the old play and this one";
+    EXPECT_EQ(stat(rec::stats::dailyNumSince), 3);
+}
+
 // The end of a Daily Play changes the day played, the coins, the statistics and the achievements.
 // Stopped between any two of the file's statements during the last word and the end, a relaunch
 // finds either the day not yet played (so a replay pays) or all of it saved: never the day marked
