@@ -164,6 +164,24 @@ TEST_F(MenusTest, MainMenuLeadsToEveryModeAndBack) {
     ASSERT_EQ(run("tap name:backButton\nwait 100\nexpect-scene scripts.mainMenu"), "");
 }
 
+// The ad banner sits in the bottom twelfth of the screen and is sized to it, never hanging off the
+// bottom edge (it was 4 px too tall at 540x960 and 35 px at 768x1024).
+TEST_F(MenusTest, AdBannerFitsItsStripInsideTheScreen) {
+    for (const char* device : {"android-540x960", "ipad-768x1024"}) {
+        SCOPED_TRACE(device);
+        relaunch();
+        deviceName = device;
+        boot();
+        ASSERT_EQ(run("wait 1000"), "");
+        auto banner = driver().findName("adBanner");
+        ASSERT_TRUE(banner);
+        const float H = float(engine().height());
+        const eng::Bounds b = banner->screenBounds();
+        EXPECT_LE(b.yMax, H + 0.5f);
+        EXPECT_NEAR(b.yMin, H - H / 12, 1.f);
+    }
+}
+
 // The play menu's mode pictures are sprite sheets; the driver finds them by their sheet's name.
 TEST_F(MenusTest, ModeSpriteSheetsAreTappedByName) {
     boot();
