@@ -188,6 +188,30 @@ TEST_F(RoundGame, DailyPlayFinishedInTheFirstPlayPaysAndSubmitsTheTime) {
     EXPECT_EQ(record("themeTable")->num(1), 120) << "a counted complete day pays 20 coins";
 }
 
+// A long session in one process where nothing reads the call log (a game in a window): the log
+// stays bounded instead of growing by every game's calls.
+TEST_F(RoundGame, CallLogStaysBoundedOverManyGames) {
+    mute = false;  // every sound is a logged call, as in a window
+    open("scripts.dailyPlay");
+    const auto& log = services().log();
+    int games = 0;
+    while (log.calls().size() + log.dropped() < plat::CallLog::maxCalls + 200 && games < 2000) {
+        ASSERT_EQ(run("wait 1000\ntap name:xButton\nwait 1000"), "");
+        if (services().ads().isFullScreenShown()) {  // the paced interstitial, closed once it may be
+            ASSERT_EQ(run("wait 3000"), "");
+            services().ads().closeFullScreen();
+        }
+        ASSERT_EQ(run("tap Play Again\nwait 800\nexpect-scene scripts.dailyPlay"), "");
+        ++games;
+        ASSERT_LE(log.calls().size(), plat::CallLog::maxCalls) << "after " << games << " games";
+    }
+    EXPECT_GE(log.calls().size() + log.dropped(), plat::CallLog::maxCalls + 200) << "the games made too few calls in " << games;
+    const auto lines = logLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().rfind("# ", 0), 0u) << "the driver says calls were dropped";
+    EXPECT_LE(lines.size(), plat::CallLog::maxCalls + 1);
+}
+
 // A statistics record from before the summed-plays entry (one complete 2:00 day, one abandoned):
 // the count is derived once from what it holds, so the next complete day averages with it.
 TEST_F(RoundGame, DailyPlayAverageOfAnOldRecordCountsOnFromItsDerivedPlays) {

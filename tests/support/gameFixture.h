@@ -51,6 +51,7 @@ struct GameSetup {
     std::optional<std::uint64_t> seed;
     std::string targetStore;
     std::shared_ptr<plat::RoomHub> hub;
+    bool mute = true;
 };
 
 struct GameParts {
@@ -77,7 +78,7 @@ inline GameParts makeGame(const GameSetup& setup, const std::filesystem::path& d
     p.engine = std::make_unique<eng::Engine>(std::move(o));
     plat::ServicesOptions so;
     so.dataDir = dataDir;
-    so.mute = true;
+    so.mute = setup.mute;
     so.seed = setup.seed;
     so.targetStore = setup.targetStore;
     so.hub = setup.hub;
@@ -167,6 +168,7 @@ protected:
     std::optional<std::uint64_t> seed = 1;
     std::string targetStore; // "" = the device's
     std::shared_ptr<plat::RoomHub> hub;
+    bool mute = true;  // sounds and music off (their calls are then not logged)
 
     void TearDown() override {
         driver_.reset();
@@ -224,7 +226,7 @@ protected:
 private:
     void build() {
         if (engine_) return;
-        GameParts p = makeGame({deviceName, startTime, tzOffsetMinutes, seed, targetStore, hub}, dataDir());
+        GameParts p = makeGame({deviceName, startTime, tzOffsetMinutes, seed, targetStore, hub, mute}, dataDir());
         engine_ = std::move(p.engine);
         services_ = std::move(p.services);
         app_ = std::move(p.app);
