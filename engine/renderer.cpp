@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -232,6 +234,42 @@ void Renderer::drawFrame(std::initializer_list<const Group*> layers, const Clock
 
 void Renderer::present() { SDL_RenderPresent(sdl_); }
 
+namespace {
+
+// Writes an ARGB8888 surface as an RGB PNG straight from its rows: libpng drops the alpha byte and
+// swaps to RGB as it goes (no converted copy), with fast compression settings. A 1080 x 1920 shot
+// was about 300 ms through the library defaults; game screens are large flat areas, which the Up
+// filter and run-length deflate take at a small cost in size.
+bool writeArgbPng(const SDL_Surface& s, const std::filesystem::path& file) {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = false;
+    if (png && info && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, f);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(s.w), static_cast<png_uint_32>(s.h), 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+        png_set_compression_level(png, 1);
+        png_set_compression_strategy(png, Z_RLE);
+        png_write_info(png, info);
+        // ARGB8888 in memory: B, G, R, A on little-endian machines, A, R, G, B on big-endian ones.
+        if (SDL_BYTEORDER == SDL_LIL_ENDIAN) png_set_bgr(png);
+        png_set_filler(png, 0, SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FILLER_AFTER : PNG_FILLER_BEFORE);
+        const auto* pixels = static_cast<const unsigned char*>(s.pixels);
+        for (int y = 0; y < s.h; ++y) png_write_row(png, pixels + static_cast<std::ptrdiff_t>(y) * s.pitch);
+        png_write_end(png, nullptr);
+        ok = true;
+    }
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) std::filesystem::remove(file);
+    return ok;
+}
+
+} // namespace
+
 bool Renderer::savePng(const std::filesystem::path& file) {
     SDL_Surface* shot = nullptr;
     if (target_) shot = target_;
@@ -240,10 +278,10 @@ bool Renderer::savePng(const std::filesystem::path& file) {
         if (!shot) return false;
         SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch);
     }
-    // The frame is opaque; write it without the alpha channel's leftovers.
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGB24, 0);
-    const bool ok = rgb && IMG_SavePNG(rgb, file.string().c_str()) == 0;
-    if (rgb) SDL_FreeSurface(rgb);
+    // The frame is opaque; it is written without the alpha channel's leftovers.
+    const bool locked = SDL_MUSTLOCK(shot) ? SDL_LockSurface(shot) == 0 : true;
+    const bool ok = locked && shot->format->format == SDL_PIXELFORMAT_ARGB8888 && writeArgbPng(*shot, file);
+    if (locked && SDL_MUSTLOCK(shot)) SDL_UnlockSurface(shot);
     if (shot != target_) SDL_FreeSurface(shot);
     return ok;
 }
