@@ -140,6 +140,32 @@ void BM_ResultsOverlay(benchmark::State& state) {
 }
 BENCHMARK(BM_ResultsOverlay)->Unit(benchmark::kMillisecond);
 
+// A screenshot of a real screen, as a test or script takes it: the frame is drawn, then written.
+// Budget: 50 ms.
+void shotScreen(benchmark::State& state, const std::string& lines) {
+    Game game;
+    if (std::string err = game.run(lines); !err.empty()) {
+        state.SkipWithError(err.c_str());
+        return;
+    }
+    const auto file = fs::temp_directory_path() / "quillora-bench-screen.png";
+    for (auto _ : state)
+        if (!game.engine().screenshot(file)) state.SkipWithError("the screenshot was not written");
+    std::error_code ec;
+    state.counters["bytes"] = static_cast<double>(fs::file_size(file, ec));
+    fs::remove(file, ec);
+}
+
+void BM_ShotPlayMenu(benchmark::State& state) {
+    shotScreen(state, "wait 1500\ntap name:playButton\nwait 1000\nexpect-scene scripts.playMenu");
+}
+BENCHMARK(BM_ShotPlayMenu)->Unit(benchmark::kMillisecond);
+
+void BM_ShotResultsOverlay(benchmark::State& state) {
+    shotScreen(state, "wait 1500\ngoto scripts.timeAttack fade\nwait 1500\ntap name:xButton\nwait 1500\nexpect Play Again");
+}
+BENCHMARK(BM_ShotResultsOverlay)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();
