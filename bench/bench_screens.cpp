@@ -42,11 +42,15 @@ double bareFrameMs() {
     static const double ms = [] {
         eng::Engine engine(fullHd());
         engine.draw();
-        const int n = 200;
-        const Uint64 t0 = SDL_GetPerformanceCounter();
-        for (int i = 0; i < n; ++i) engine.draw();
-        const Uint64 t1 = SDL_GetPerformanceCounter();
-        return double(t1 - t0) * 1000.0 / double(SDL_GetPerformanceFrequency()) / n;
+        double best = 1e9;  // the quickest of a few batches, so a busy moment does not skew it
+        for (int batch = 0; batch < 10; ++batch) {
+            const int n = 100;
+            const Uint64 t0 = SDL_GetPerformanceCounter();
+            for (int i = 0; i < n; ++i) engine.draw();
+            const Uint64 t1 = SDL_GetPerformanceCounter();
+            best = std::min(best, double(t1 - t0) * 1000.0 / double(SDL_GetPerformanceFrequency()) / n);
+        }
+        return best;
     }();
     return ms;
 }
