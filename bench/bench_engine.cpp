@@ -59,6 +59,19 @@ void BM_Build500ObjectsAndDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_Build500ObjectsAndDraw)->Unit(benchmark::kMillisecond);
 
+// A 1080 x 1920 screenshot of a busy frame, written as tests and scripts write them. Budget: 50 ms.
+void BM_Screenshot(benchmark::State& state) {
+    eng::Engine engine(fullHd());
+    addMixedObjects(engine.stage(), 500);
+    engine.draw();
+    const auto file = std::filesystem::temp_directory_path() / "quillora-bench-shot.png";
+    for (auto _ : state)
+        if (!engine.screenshot(file)) state.SkipWithError("the screenshot was not written");
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond);
+
 void BM_Step1000TweensAndTimers(benchmark::State& state) {
     eng::Engine engine(fullHd());
     eng::Scheduler& s = engine.appSched();

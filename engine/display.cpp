@@ -234,8 +234,10 @@ Bounds Group::screenBounds() const {
 
 // ---- Image, Sprite, Text ----
 
-std::string Image::stem() const {
-    std::string s = path_;
+std::string Image::stem() const { return pictureStem(path_); }
+
+std::string pictureStem(const std::string& path) {
+    std::string s = path;
     if (auto slash = s.find_last_of('/'); slash != std::string::npos) s = s.substr(slash + 1);
     if (auto dot = s.find_last_of('.'); dot != std::string::npos) s = s.substr(0, dot);
     // Drop an image-set suffix such as "-1920" or "-2560".

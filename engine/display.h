@@ -201,10 +201,15 @@ private:
 enum class SheetLoop { Forward, Bounce };
 
 // A looping animation over square frames laid out in one row of a picture.
+// A picture's file name without folder, extension or image-set suffix ("-1920"): the name the
+// driver finds pictures and sprite sheets by.
+std::string pictureStem(const std::string& path);
+
 class Sprite : public DisplayObject {
 public:
     Sprite(std::string path, int frameEdge, int frameCount, double loopMs, SheetLoop loop, double startMs);
     const std::string& path() const { return path_; }
+    std::string stem() const { return pictureStem(path_); }
     int frameEdge() const { return edge_; }
     int frameCount() const { return count_; }
     // The 0-based frame on show at time nowMs.

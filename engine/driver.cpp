@@ -103,7 +103,9 @@ ObjPtr Driver::findName(const std::string& name) const {
 
 ObjPtr Driver::findImage(const std::string& stem) const {
     return findTop([&](const DisplayObject& o) {
-        return o.kind() == Kind::Image && static_cast<const Image&>(o).stem() == stem;
+        if (o.kind() == Kind::Image) return static_cast<const Image&>(o).stem() == stem;
+        if (o.kind() == Kind::Sprite) return static_cast<const Sprite&>(o).stem() == stem;
+        return false;
     });
 }
 
@@ -197,12 +199,10 @@ std::string Driver::run(const std::string& rawLine, std::ostream& out) {
             return "the change to \"" + w[0] + "\" was ignored (a transition is running)";
         return "";
     }
-    if (cmd == "expect") {
-        if (!findText(args)) return "expected \"" + args + "\" on screen";
-        return "";
-    }
-    if (cmd == "expect-not") {
-        if (findText(args)) return "did not expect \"" + args + "\" on screen";
+    if (cmd == "expect" || cmd == "expect-not") {
+        const bool found = args.rfind("image:", 0) == 0 ? findImage(args.substr(6)) != nullptr : findText(args) != nullptr;
+        if (cmd == "expect" && !found) return "expected \"" + args + "\" on screen";
+        if (cmd == "expect-not" && found) return "did not expect \"" + args + "\" on screen";
         return "";
     }
     if (cmd == "expect-scene") {

@@ -33,6 +33,7 @@ public:
     // Finders used by the commands, topmost first: shown objects on screen.
     ObjPtr findText(const std::string& text) const;
     ObjPtr findName(const std::string& name) const;
+    // A picture or a sprite sheet by its file name's stem ("timeAttackSprite", "letterRFlat").
     ObjPtr findImage(const std::string& stem) const;
     // The shown texts, in draw order.
     std::vector<std::string> visibleTexts() const;

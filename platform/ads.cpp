@@ -107,8 +107,16 @@ void Ads::hide() {
 
 void Ads::showBanner(const BannerPlacement& where) {
     const float W = static_cast<float>(engine_.width()), H = static_cast<float>(engine_.height());
-    const float h = height();
+    float h = height();
     const float top = where.y ? *where.y : (where.position == "top" ? 0.f : H - h);
+    // Placed in a strip shorter than the banner (the bottom twelfth of a tall screen), the banner
+    // is sized to the strip instead of hanging off the screen's edge.
+    if (top > 0 && top < H && top + h > H) h = H - top;
+    if (banner_ && bannerHeight_ != h) {
+        banner_->removeSelf();
+        banner_.reset();
+    }
+    bannerHeight_ = h;
     if (!banner_) {
         banner_ = ui::newLayer(engine_, "adBanner");
         auto strip = eng::newRect(*banner_, W / 2, h / 2, W, h);

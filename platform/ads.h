@@ -64,7 +64,8 @@ public:
     void show(const std::string& type, const BannerPlacement& where = {});
     // Hides the banner (it stays loaded; show() brings it back).
     void hide();
-    // The banner's height in pixels (the height it shows at; 0 before a banner loaded).
+    // The banner's height in pixels (0 before a banner loaded). Shown in a strip shorter than
+    // that, down to the screen's bottom edge, it is drawn at the strip's height.
     float height() const;
     bool isBannerShown() const;
     // True while an interstitial or video covers the screen.
@@ -88,6 +89,7 @@ private:
     std::string fullType_;
     bool videoDone_ = false;
     BannerPlacement placement_;
+    float bannerHeight_ = 0;  // the height the banner was built at
     eng::Handle timer_;
     std::shared_ptr<eng::Text> countdown_;
     std::shared_ptr<eng::Group> closeControl_;

@@ -3,7 +3,12 @@
 // "url https://...", "ad show interstitial"), in order. The headless driver's
 // `log` command prints and clears it. The app owns one and hands it to the
 // services.
+//
+// Only the latest maxCalls calls are kept: a game played in a window, where
+// nothing ever reads the log, must not grow it for ever.
 
+#include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -11,13 +16,19 @@ namespace plat {
 
 class CallLog {
 public:
-    void logCall(std::string line) { lines_.push_back(std::move(line)); }
-    // Everything logged since the last take, oldest first; the log is empty after.
+    static constexpr std::size_t maxCalls = 1000;
+
+    void logCall(std::string line);
+    // Everything logged since the last take (the latest maxCalls of it), oldest
+    // first; the log is empty after.
     std::vector<std::string> takeCalls();
-    const std::vector<std::string>& calls() const { return lines_; }
+    const std::deque<std::string>& calls() const { return lines_; }
+    // Calls dropped, oldest first, since the last take.
+    std::size_t dropped() const { return dropped_; }
 
 private:
-    std::vector<std::string> lines_;
+    std::deque<std::string> lines_;
+    std::size_t dropped_ = 0;
 };
 
 } // namespace plat

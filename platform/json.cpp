@@ -28,6 +28,7 @@ bool encode(const Value& v, int depth, json& out) {
     }
     if (depth >= maxJsonDepth) return false;
     const Table& t = *v.asTable();
+    if (t.length() > maxJsonPosition) return false;
     if (t.fields().empty()) {
         out = json::array();
         std::size_t next = 1;
@@ -65,7 +66,7 @@ std::optional<std::size_t> positionKey(const std::string& key) {
     return n;
 }
 
-bool decode(const json& j, int depth, Value& out) {
+bool decode(const json& j, int depth, Value& out, std::string& why) {
     switch (j.type()) {
     case json::value_t::null:
     case json::value_t::discarded: out = Value(); return true;
@@ -74,24 +75,36 @@ bool decode(const json& j, int depth, Value& out) {
     case json::value_t::number_unsigned: out = Value(static_cast<double>(j.get<std::uint64_t>())); return true;
     case json::value_t::number_float: out = Value(j.get<double>()); return true;
     case json::value_t::string: out = Value(j.get<std::string>()); return true;
-    case json::value_t::binary: return false;
+    case json::value_t::binary: why = "binary data"; return false;
     case json::value_t::array:
     case json::value_t::object: break;
     }
-    if (depth >= maxJsonDepth) return false;
+    if (depth >= maxJsonDepth) {
+        why = "nested deeper than " + std::to_string(maxJsonDepth) + " levels";
+        return false;
+    }
     auto t = Table::make();
     if (j.is_array()) {
+        if (j.size() > maxJsonPosition) {
+            why = "a list of " + std::to_string(j.size()) + " entries, past position " + std::to_string(maxJsonPosition);
+            return false;
+        }
         std::size_t i = 1;
         for (const json& e : j) {
             Value v;
-            if (!decode(e, depth + 1, v)) return false;
+            if (!decode(e, depth + 1, v, why)) return false;
             t->set(i++, std::move(v));
         }
     } else {
         for (const auto& [key, e] : j.items()) {
+            auto pos = positionKey(key);
+            if (pos && *pos > maxJsonPosition) {
+                why = "position " + key + " is past position " + std::to_string(maxJsonPosition);
+                return false;
+            }
             Value v;
-            if (!decode(e, depth + 1, v)) return false;
-            if (auto pos = positionKey(key))
+            if (!decode(e, depth + 1, v, why)) return false;
+            if (pos)
                 t->set(*pos, std::move(v));
             else
                 t->setField(key, std::move(v));
@@ -116,16 +129,23 @@ std::optional<std::string> toJson(const Value& v, bool pretty) {
     return j->dump(pretty ? 2 : -1, ' ', false, json::error_handler_t::replace);
 }
 
-std::optional<Value> fromJsonValue(const json& j) {
+std::optional<Value> fromJsonValue(const json& j, std::string* why) {
     Value out;
-    if (!decode(j, 0, out)) return std::nullopt;
+    std::string reason;
+    if (!decode(j, 0, out, reason)) {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    }
     return out;
 }
 
-std::optional<Value> parseJson(std::string_view text) {
+std::optional<Value> parseJson(std::string_view text, std::string* why) {
     json j = json::parse(text.begin(), text.end(), nullptr, false);
-    if (j.is_discarded()) return std::nullopt;
-    return fromJsonValue(j);
+    if (j.is_discarded()) {
+        if (why) *why = "not valid JSON";
+        return std::nullopt;
+    }
+    return fromJsonValue(j, why);
 }
 
 } // namespace plat

@@ -15,7 +15,10 @@
 //    position; the game has none.
 //  - A number that is not finite cannot be written and becomes null.
 // Nesting is limited to maxJsonDepth levels on both sides; a table that
-// contains itself cannot be written.
+// contains itself cannot be written. Positions are limited to maxJsonPosition
+// on both sides: a list is written as an array, one element per position up
+// to its last, so a far position ({"1000000000": 1}) would cost that many
+// empty slots at every save. Such a document is refused as unreadable.
 
 #include <nlohmann/json.hpp>
 
@@ -28,15 +31,18 @@
 namespace plat {
 
 inline constexpr int maxJsonDepth = 64;
+// Far beyond any position the game writes (26 at most), far below what hurts.
+inline constexpr std::size_t maxJsonPosition = 10000;
 
-// The JSON for `v`, or nothing when it cannot be written (a cycle or nesting
-// beyond maxJsonDepth).
+// The JSON for `v`, or nothing when it cannot be written (a cycle, nesting
+// beyond maxJsonDepth or a position beyond maxJsonPosition).
 std::optional<nlohmann::json> toJsonValue(const Value& v);
 std::optional<std::string> toJson(const Value& v, bool pretty = false);
 
-// The value for a JSON document, or nothing when it is not valid JSON or is
-// nested too deeply. Fresh tables every time.
-std::optional<Value> fromJsonValue(const nlohmann::json& j);
-std::optional<Value> parseJson(std::string_view text);
+// The value for a JSON document, or nothing when it is not valid JSON, is
+// nested too deeply or holds a position beyond maxJsonPosition (then `why`,
+// when given, says which). Fresh tables every time.
+std::optional<Value> fromJsonValue(const nlohmann::json& j, std::string* why = nullptr);
+std::optional<Value> parseJson(std::string_view text, std::string* why = nullptr);
 
 } // namespace plat

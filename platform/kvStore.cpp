@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <system_error>
@@ -42,6 +43,32 @@ std::string columnText(sqlite3_stmt* st, int col) {
     const unsigned char* p = sqlite3_column_text(st, col);
     int n = sqlite3_column_bytes(st, col);
     return p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string();
+}
+
+// The columns of `table` as name -> primary-key position (0 = not in the key); empty when the
+// table does not exist. False when the schema cannot be read (`rc` says why).
+bool tableColumns(sqlite3* db, const char* table, std::map<std::string, int>& out, int& rc) {
+    Statement info(db, "SELECT name, pk FROM pragma_table_info(?1)");
+    rc = info.prepareCode();
+    if (rc != SQLITE_OK) return false;
+    bindText(info.get(), 1, table);
+    while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) out[columnText(info.get(), 0)] = sqlite3_column_int(info.get(), 1);
+    return rc == SQLITE_DONE;
+}
+
+// Why the file's tables cannot hold the records, or "" when they can (or do not exist yet):
+// `records` needs `key` as its whole primary key and a `value` column; `damaged` needs `key`,
+// `value` and `noted`. False when the schema cannot be read.
+bool shapeProblem(sqlite3* db, std::string& problem, int& rc) {
+    std::map<std::string, int> records, damaged;
+    if (!tableColumns(db, "records", records, rc) || !tableColumns(db, "damaged", damaged, rc)) return false;
+    int keyParts = 0;
+    for (const auto& [name, pk] : records) keyParts += pk > 0;
+    if (!records.empty() && (!records.count("key") || !records.count("value") || records["key"] != 1 || keyParts != 1))
+        problem = "its records table has another shape (no key column as its whole primary key, or no value column)";
+    else if (!damaged.empty() && (!damaged.count("key") || !damaged.count("value") || !damaged.count("noted")))
+        problem = "its damaged table has another shape";
+    return true;
 }
 
 } // namespace
@@ -89,6 +116,18 @@ KeyValueStore::OpenResult KeyValueStore::openFile(std::string& error) {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 2000);
 
+    // A file that opens but whose tables have another shape (made by something else, or an old
+    // build) cannot hold the records: it is set aside as damaged, untouched, rather than leaving
+    // every later run in memory only.
+    {
+        std::string shape;
+        if (!shapeProblem(db_, shape, rc)) return fail(rc);
+        if (!shape.empty()) {
+            error = shape;
+            return OpenResult::Damaged;
+        }
+    }
+
     // Every statement here touches the file, so a damaged one shows up now
     // rather than at some later read.
     const char* setup[] = {
@@ -120,10 +159,11 @@ KeyValueStore::OpenResult KeyValueStore::openFile(std::string& error) {
         while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) {
             std::string key = columnText(all.get(), 0);
             std::string text = columnText(all.get(), 1);
-            if (auto v = parseJson(text))
+            std::string why;
+            if (auto v = parseJson(text, &why))
                 live_[key] = std::move(*v);
             else
-                unreadable.emplace_back(std::move(key), std::move(text));
+                unreadable.emplace_back(std::move(key), "stored value is not readable (" + why + ")");
         }
         if (rc != SQLITE_DONE) return fail(rc);
     }
@@ -136,7 +176,7 @@ KeyValueStore::OpenResult KeyValueStore::openFile(std::string& error) {
     rc = sqlite3_prepare_v2(db_, "DELETE FROM records WHERE key = ?1", -1, &erase_, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
 
-    for (const auto& [key, text] : unreadable) setAside(key, "stored value is not readable");
+    for (const auto& [key, why] : unreadable) setAside(key, why);
     return OpenResult::Ok;
 }
 
@@ -197,45 +237,30 @@ bool KeyValueStore::saveKeys(const std::vector<std::string>& keys) {
 bool KeyValueStore::save(std::vector<std::pair<std::string, Value>> items) {
     // Encode everything first: a value that cannot be written refuses the
     // whole save before anything is touched.
-    std::vector<std::optional<std::string>> texts;
+    std::vector<std::pair<std::string, std::optional<std::string>>> texts;
     for (const auto& [key, value] : items) {
         if (value.isNil()) {
-            texts.emplace_back();
+            texts.emplace_back(key, std::nullopt);
             continue;
         }
         auto text = toJson(value);
         if (!text) {
-            std::cerr << "kvStore: cannot write \"" << key << "\" (it contains itself or nests too deeply); save refused\n";
+            std::cerr << "kvStore: cannot write \"" << key << "\" (it contains itself, nests too deeply or has a "
+                      << "position past " << maxJsonPosition << "); save refused\n";
             return false;
         }
-        texts.push_back(std::move(text));
+        texts.emplace_back(key, std::move(text));
     }
 
-    if (db_) {
-        if (!exec("BEGIN IMMEDIATE")) {
-            std::cerr << "kvStore: save failed: " << sqlite3_errmsg(db_) << "\n";
-            return false;
+    if (batchDepth_ > 0) {
+        // Kept for the batch's one transaction; the text is what this save would have written.
+        for (auto& [key, text] : texts) {
+            auto it = std::find_if(pending_.begin(), pending_.end(), [&](const auto& p) { return p.first == key; });
+            if (it != pending_.end()) it->second = std::move(text);
+            else pending_.emplace_back(key, std::move(text));
         }
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            sqlite3_stmt* st = texts[i] ? upsert_ : erase_;
-            sqlite3_reset(st);
-            sqlite3_clear_bindings(st);
-            bindText(st, 1, items[i].first);
-            if (texts[i]) bindText(st, 2, *texts[i]);
-            int rc = sqlite3_step(st);
-            sqlite3_reset(st);
-            if (rc != SQLITE_DONE) {
-                std::cerr << "kvStore: save of \"" << items[i].first << "\" failed: " << sqlite3_errmsg(db_)
-                          << "; nothing of this save was kept\n";
-                exec("ROLLBACK");
-                return false;
-            }
-        }
-        if (!exec("COMMIT")) {
-            std::cerr << "kvStore: save failed at commit: " << sqlite3_errmsg(db_) << "\n";
-            exec("ROLLBACK");
-            return false;
-        }
+    } else if (db_ && !writeTexts(texts)) {
+        return false;
     }
 
     for (auto& [key, value] : items) {
@@ -245,6 +270,74 @@ bool KeyValueStore::save(std::vector<std::pair<std::string, Value>> items) {
             live_[key] = std::move(value);
     }
     return db_ != nullptr;
+}
+
+bool KeyValueStore::step(sqlite3_stmt* st) {
+    if (statementHook()) statementHook()();
+    return sqlite3_step(st) == SQLITE_DONE;
+}
+
+bool KeyValueStore::execWrite(const char* sql) {
+    if (statementHook()) statementHook()();
+    return exec(sql);
+}
+
+bool KeyValueStore::writeTexts(const std::vector<std::pair<std::string, std::optional<std::string>>>& texts) {
+    if (!execWrite("BEGIN IMMEDIATE")) {
+        std::cerr << "kvStore: save failed: " << sqlite3_errmsg(db_) << "\n";
+        return false;
+    }
+    for (const auto& [key, text] : texts) {
+        sqlite3_stmt* st = text ? upsert_ : erase_;
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        bindText(st, 1, key);
+        if (text) bindText(st, 2, *text);
+        const bool ok = step(st);
+        sqlite3_reset(st);
+        if (!ok) {
+            std::cerr << "kvStore: save of \"" << key << "\" failed: " << sqlite3_errmsg(db_)
+                      << "; nothing of this save was kept\n";
+            exec("ROLLBACK");
+            return false;
+        }
+    }
+    if (!execWrite("COMMIT")) {
+        std::cerr << "kvStore: save failed at commit: " << sqlite3_errmsg(db_) << "\n";
+        exec("ROLLBACK");
+        return false;
+    }
+    return true;
+}
+
+void KeyValueStore::beginBatch() { ++batchDepth_; }
+
+bool KeyValueStore::endBatch() {
+    if (batchDepth_ == 0) return false;
+    if (--batchDepth_ > 0) return true;
+    auto texts = std::move(pending_);
+    pending_.clear();
+    if (texts.empty() || !db_) return db_ != nullptr;
+    if (writeTexts(texts)) return true;
+    std::cerr << "kvStore: the " << texts.size() << " records of one batch were not written\n";
+    return false;
+}
+
+std::function<void()>& KeyValueStore::statementHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+bool KeyValueStore::keepDamagedCopy(std::string_view key, std::string_view why) {
+    std::cerr << "kvStore: \"" << key << "\" in " << path_.string() << ": " << why
+              << "; the stored text is kept in the damaged table\n";
+    if (!db_) return false;
+    Statement copy(db_,
+                   "INSERT INTO damaged (key, value, noted) "
+                   "SELECT key, value, datetime('now') FROM records WHERE key = ?1");
+    if (copy.prepareCode() != SQLITE_OK) return false;
+    bindText(copy.get(), 1, key);
+    return sqlite3_step(copy.get()) == SQLITE_DONE;
 }
 
 void KeyValueStore::setAside(std::string_view key, std::string_view why) {
@@ -264,6 +357,9 @@ void KeyValueStore::setAside(std::string_view key, std::string_view why) {
     else
         exec("ROLLBACK");
     if (auto it = live_.find(key); it != live_.end()) live_.erase(it);
+    // A save of this key earlier in an open batch would bring the damaged value back.
+    pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [&](const auto& p) { return p.first == key; }),
+                   pending_.end());
 }
 
 } // namespace plat

@@ -7,19 +7,23 @@
 //   gets the same object, so a change through any holder is seen by all of
 //   them, and saving writes the object's current contents. Saving another
 //   object under the key makes it the live one.
-// - A save of one or more keys is one transaction, in WAL mode with
+// - A save of one or more keys is one transaction (so is a batch of saves), in WAL mode with
 //   synchronous=FULL, so a crash or kill at any moment loses at most the save
 //   under way, never an earlier one, and never half a save.
 // - Everything is loaded at open; reads never touch the disk.
 // - A damaged database (not a database, truncated, failing its check) is
-//   renamed aside ("<file>.damaged-<n>") and a fresh one started; a stored
-//   value that is not valid JSON reads as nil and is moved to the file's
-//   "damaged" table. Both are reported on stderr.
+//   renamed aside ("<file>.damaged-<n>") and a fresh one started, and so is a
+//   database whose tables have another shape (no `key` primary key); a stored
+//   value that is not readable JSON (or has a position past maxJsonPosition)
+//   reads as nil and is moved to the file's "damaged" table. Each is reported
+//   on stderr.
 // - If the file cannot be opened at all the store still works in memory for
 //   the run; saves then report failure.
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,9 +60,24 @@ public:
     // Writes the current contents of the live values under these keys.
     bool saveKeys(const std::vector<std::string>& keys);
 
+    // Saves between beginBatch() and the matching endBatch() change the live values at once but
+    // reach the file together, as one transaction, when the outermost batch ends: a kill at any
+    // moment keeps all of them or none. A key saved twice in a batch is written as last saved.
+    // Prefer SaveBatch. endBatch() gives false when the batch's write failed.
+    void beginBatch();
+    bool endBatch();
+    bool inBatch() const { return batchDepth_ > 0; }
+
+    // Tests only: called just before every statement that writes the file (BEGIN, each row,
+    // COMMIT), so a test can stop the process between two of them. Empty in the game.
+    static std::function<void()>& statementHook();
+
     // For a record found with the wrong type: keeps its stored text in the
     // "damaged" table and says so on stderr. The caller then saves a default.
     void setAside(std::string_view key, std::string_view why);
+    // For a record that stays in use but had entries of the wrong type: copies its stored text to
+    // the "damaged" table (the row stays) and says so on stderr. False when nothing was copied.
+    bool keepDamagedCopy(std::string_view key, std::string_view why);
 
     const std::filesystem::path& path() const { return path_; }
     // True while the values are backed by the file.
@@ -72,6 +91,10 @@ private:
     void closeFile();
     void moveDamagedFile(const std::string& why);
     bool exec(const char* sql);
+    bool execWrite(const char* sql);
+    bool step(sqlite3_stmt* st);
+    // One transaction of upserts (text) and removals (nullopt).
+    bool writeTexts(const std::vector<std::pair<std::string, std::optional<std::string>>>& texts);
 
     std::filesystem::path path_;
     std::filesystem::path damagedCopy_;
@@ -79,6 +102,20 @@ private:
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* erase_ = nullptr;
     std::map<std::string, Value, std::less<>> live_;
+    int batchDepth_ = 0;
+    std::vector<std::pair<std::string, std::optional<std::string>>> pending_;
+};
+
+// One batch of saves for the span of a scope (see KeyValueStore::beginBatch).
+class SaveBatch {
+public:
+    explicit SaveBatch(KeyValueStore& store) : store_(store) { store_.beginBatch(); }
+    ~SaveBatch() { store_.endBatch(); }
+    SaveBatch(const SaveBatch&) = delete;
+    SaveBatch& operator=(const SaveBatch&) = delete;
+
+private:
+    KeyValueStore& store_;
 };
 
 // "<file>.damaged-<n>" for the first n >= 1 not yet taken.

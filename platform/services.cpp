@@ -86,6 +86,7 @@ void Services::addDriverCommands(eng::Driver& driver) {
         return "";
     });
     driver.addCommand("log", [this](const std::string&, std::ostream& out) -> std::string {
+        if (log_.dropped() > 0) out << "# " << log_.dropped() << " earlier calls dropped\n";
         for (const auto& line : log_.takeCalls()) out << line << "\n";
         return "";
     });

@@ -147,6 +147,7 @@ std::array<std::string, 3> generateTasks(plat::Random& rng, bool dailyDoneToday,
 }
 
 bool goalsDayCheck(Records& records, plat::Random& rng, const std::string& todayKey) {
+    plat::SaveBatch batch(records.store());  // the day's draw reaches the file whole
     // Fresh (or damaged) goals start both records over together.
     const bool fresh = !records.peek(keys::goalSaveTable);
     TablePtr g = records.read(keys::goalSaveTable);
@@ -192,6 +193,8 @@ bool goalsDayCheck(Records& records, plat::Random& rng, const std::string& today
 
 GoalEventResult recordGoalEvent(Records& records, const std::string& kind, const Value& value, TablePtr themeOptions) {
     GoalEventResult result;
+    // The reward's coins and the "today all met" mark reach the file together, never one alone.
+    plat::SaveBatch batch(records.store());
     TablePtr g = records.read(keys::goalSaveTable);
     TablePtr ops = records.read(keys::operativeLetters);
     TablePtr stats = records.peek(keys::statTable); // a goal event never creates the statistics

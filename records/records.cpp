@@ -1,5 +1,6 @@
 #include "records/records.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rec {
@@ -34,7 +35,56 @@ TablePtr operativeLettersDefault() {
     return Table::list({"", "", Value(Table::make()), Value(Table::make())});
 }
 
+using Kind = plat::Value::Kind;
+
+// The kind entry i of a record must have, or Nil when any kind will do. Only entries that are
+// present are checked: an absent entry reads as its default anyway.
+Kind entryKind(std::string_view key, std::size_t i, const Value& v) {
+    if (key == keys::statTable) return Kind::Number;
+    if (key == keys::achTable) return Kind::String;
+    if (key == keys::themeTable) return i <= theme::active ? Kind::Number : Kind::Bool;
+    if (key == keys::avatarTable) return i == avatar::active ? Kind::String : Kind::Bool;
+    if (key == keys::settingsTable || key == keys::myScreenShots) return Kind::Bool;
+    if (key == keys::goalSaveTable) {
+        if (i == goals::dayKey) return v.isString() ? Kind::String : Kind::Number;  // 0 until the first draw
+        if (i == goals::levels) return Kind::Table;
+        if (i >= goals::kindEntry(1) && i <= goals::kindEntry(3)) return Kind::String;
+        return i < goals::levels ? Kind::Number : Kind::Nil;
+    }
+    if (key == keys::operativeLetters) {
+        if (i == letters::front || i == letters::back) return Kind::String;
+        if (i == letters::secretsFound || i == letters::announced) return Kind::Table;
+    }
+    return Kind::Nil;
+}
+
 } // namespace
+
+Records::Records(plat::KeyValueStore& store) : store_(store) { checkEntries(); }
+
+std::vector<std::string> Records::checkEntries() {
+    std::vector<std::string> touched;
+    for (const char* key : {keys::statTable, keys::achTable, keys::themeTable, keys::avatarTable, keys::settingsTable,
+                            keys::goalSaveTable, keys::operativeLetters, keys::myScreenShots}) {
+        TablePtr t = store_.table(key);
+        if (!t) continue;
+        std::vector<std::size_t> wrong;
+        std::string what;
+        for (const auto& [i, v] : t->entries()) {
+            const Kind want = entryKind(key, i, v);
+            if (want == Kind::Nil || v.kind() == want) continue;
+            wrong.push_back(i);
+            if (!what.empty()) what += ", ";
+            what += "entry " + std::to_string(i) + " is a " + plat::kindName(v.kind()) + ", not a " + plat::kindName(want);
+        }
+        if (wrong.empty()) continue;
+        store_.keepDamagedCopy(key, what + "; reading " + (wrong.size() == 1 ? "it" : "them") + " as the default");
+        for (std::size_t i : wrong) t->set(i, Value());
+        store_.save(key, Value(t));
+        touched.emplace_back(key);
+    }
+    return touched;
+}
 
 int activeTheme(const Table& themes) {
     double t = themes.num(theme::active, 0);
@@ -83,10 +133,22 @@ TablePtr Records::achTable(std::size_t createLength) {
     return fresh;
 }
 
+double dailySummedPlays(const Table& st) {
+    if (st.get(stats::dailySummedPlays).isNumber()) return statEntry(st, stats::dailySummedPlays);
+    const double total = statEntry(st, stats::dailyTot), best = statEntry(st, stats::dailyscore);
+    if (total <= 0) return 0;
+    double n = statEntry(st, stats::dailyNumSince);
+    if (best > 0) n = std::min(n, std::floor(total / best));
+    return std::max(1.0, std::floor(n));
+}
+
 TablePtr Records::statTable(std::size_t fillTo) {
     TablePtr t = read(keys::statTable);
     for (std::size_t i = 1; i <= fillTo; ++i)
         if (!t->get(i).isNumber()) t->set(i, 0);
+    // Derived once: later plays then count on from it, so the average stays right.
+    if (!t->get(stats::dailySummedPlays).isNumber() && statEntry(*t, stats::dailyTot) > 0)
+        t->set(stats::dailySummedPlays, dailySummedPlays(*t));
     store_.save(keys::statTable, Value(t));
     return t;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/kvStore.h"
 #include "platform/value.h"
@@ -140,6 +141,10 @@ inline constexpr std::size_t announced = 4;
 
 // Readers' defaults for absent (or wrongly typed) entries.
 inline double statEntry(const plat::Table& stats, std::size_t i) { return stats.num(i, 0); }
+// The divisor of the Daily Play average: the summed-plays entry, or for a record made before that
+// entry existed, the count its sums allow: no more plays than ended (entry 13), and no more than
+// the summed times hold at the best time each (each summed time is at least the best), at least 1.
+double dailySummedPlays(const plat::Table& stats);
 inline std::string achStatus(const plat::Table& achs, std::size_t slot) { return achs.str(slot, ach::incomplete); }
 inline bool themeOwned(const plat::Table& themes, int n) { return themes.flag(theme::ownedEntry(n), false); }
 inline bool packOwned(const plat::Table& avatars, int p) { return avatars.flag(avatar::packEntry(p), false); }
@@ -152,7 +157,14 @@ inline void setUnlockMe(plat::Table& achs, std::size_t slot) { achs.set(slot, ac
 
 class Records {
 public:
-    explicit Records(plat::KeyValueStore& store) : store_(store) {}
+    // Checks the stored records' entries at once (see checkEntries).
+    explicit Records(plat::KeyValueStore& store);
+
+    // A record entry of the wrong type (a text coin balance) is removed, so every reader takes
+    // its default for it, and the record saved; the stored original is kept in the store's
+    // damaged table with one log line per record. Whole records of the wrong type are
+    // set aside when read. Returns the keys that had such entries.
+    std::vector<std::string> checkEntries();
 
     // A fresh copy of the creation default of a table record; null for a key
     // without one (the single values).
@@ -169,7 +181,8 @@ public:
     // achTable, created with `createLength` "incomplete" slots when absent.
     plat::TablePtr achTable(std::size_t createLength = ach::createdLength);
     // statTable with every absent (or non-number) entry 1..fillTo set to 0,
-    // then saved.
+    // and the summed-plays count derived once for an old record with summed
+    // times but no count (see dailySummedPlays), then saved.
     plat::TablePtr statTable(std::size_t fillTo);
     // Sets the best streak from the current one when it is absent, and saves.
     // True when it did.

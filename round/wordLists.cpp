@@ -9,19 +9,39 @@ namespace {
 
 constexpr std::size_t kWordBytes = 5;
 
+bool allIn(std::string_view w, char lo, char hi) {
+    for (char c : w)
+        if (c < lo || c > hi) return false;
+    return true;
+}
+
 } // namespace
 
-std::vector<std::string> parseWordLines(std::string_view contents) {
-    std::vector<std::string> words;
-    words.reserve(contents.size() / (kWordBytes + 1) + 1);
+std::vector<std::string> parseWordLines(std::string_view contents, std::size_t* dropped) {
+    std::vector<std::string_view> lines;
+    lines.reserve(contents.size() / (kWordBytes + 1) + 1);
+    std::size_t lower = 0, upper = 0;
     std::size_t start = 0;
     while (start < contents.size()) {
         std::size_t end = contents.find('\n', start);
         // A last line without its LF still counts as a line.
         if (end == std::string_view::npos) end = contents.size();
-        if (end - start == kWordBytes) words.emplace_back(contents.substr(start, kWordBytes));
+        const std::string_view line = contents.substr(start, end - start);
+        lines.push_back(line);
+        if (line.size() == kWordBytes) {
+            lower += allIn(line, 'a', 'z');
+            upper += allIn(line, 'A', 'Z');
+        }
         start = end + 1;
     }
+    // The list's case is the one most of its words have; a damaged line (NUL, 0xFF, a stray
+    // capital) would otherwise be dealt as tiles of a word that cannot be solved.
+    const char lo = upper > lower ? 'A' : 'a', hi = upper > lower ? 'Z' : 'z';
+    std::vector<std::string> words;
+    words.reserve(lines.size());
+    for (std::string_view line : lines)
+        if (line.size() == kWordBytes && allIn(line, lo, hi)) words.emplace_back(line);
+    if (dropped) *dropped = lines.size() - words.size();
     return words;
 }
 
@@ -42,8 +62,12 @@ std::vector<std::string> readWordFile(const std::filesystem::path& file, std::os
         log << "word list: read error in " << file.string() << '\n';
         return {};
     }
-    std::vector<std::string> words = parseWordLines(contents);
-    if (words.empty()) log << "word list: no five-letter lines in " << file.string() << '\n';
+    std::size_t dropped = 0;
+    std::vector<std::string> words = parseWordLines(contents, &dropped);
+    if (words.empty())
+        log << "word list: no five-letter lines in " << file.string() << " (" << dropped << " lines dropped)\n";
+    else if (dropped > 0)
+        log << "word list: dropped " << dropped << " lines of " << file.string() << " that are not five letters\n";
     return words;
 }
 

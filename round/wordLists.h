@@ -2,8 +2,10 @@
 // Word files and the lookups that judge a guess.
 //
 // A word file is plain text, one word a line, each line ended by one LF. Only
-// lines of exactly five bytes (before the LF) are words; everything else,
-// CRLF lines included, is skipped. Words keep file order and duplicates.
+// lines of five letters are words: a to z, or A to Z in a list whose words are
+// mostly upper case. Everything else (CRLF lines, damaged bytes, mixed case)
+// is dropped, and the loader logs how many lines it dropped. Words keep file
+// order and duplicates.
 // Lookups go through a hash index but answer exactly as a scan of the list
 // would, case included.
 
@@ -26,8 +28,9 @@ inline constexpr std::string_view obscureListFile = "crossMatches/obscureChallen
 // The 22 crossing letters that have a "crossMatches/cross<L>.txt" file.
 inline constexpr std::string_view crossLetters = "ABCDEGHIKLMNOPRSTUVWXY";
 
-// Splits file contents by the word-file line rule (see the top of this file).
-std::vector<std::string> parseWordLines(std::string_view contents);
+// Splits file contents by the word-file line rule (see the top of this file);
+// `dropped`, when given, gets the number of lines that are not words.
+std::vector<std::string> parseWordLines(std::string_view contents, std::size_t* dropped = nullptr);
 
 // Reads a word file. A missing, unreadable or wordless file gives an empty
 // list and one line on `log` naming the file; it never throws.

@@ -758,6 +758,9 @@ void WordRound::killClock() {
     for (auto& h : scaleUp) h.cancel();
     for (auto& h : scaleDown) h.cancel();
     state_.heartbeatStopped = true;
+    // Every record the end changes (statistics, achievements, coins, goals, the day played) reaches
+    // the file in one transaction: a kill during the end keeps all of it or none.
+    plat::SaveBatch batch(app().records().store());
     if (settings_.customEnd) settings_.customEnd(context_);
     else standardEnd();
 }

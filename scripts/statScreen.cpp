@@ -36,7 +36,7 @@ std::vector<StatRow> statRows(const plat::Table& st) {
     rows.push_back({"", "Time Attack: " + whole(e(5))});
     rows.push_back({"", "3 Strikes: " + whole(e(6))});
     rows.push_back({"", "Dailys In A Row: " + whole(e(22))});
-    const double dailyDivisor = st.has(rec::stats::dailySummedPlays) ? e(rec::stats::dailySummedPlays) : e(13);
+    const double dailyDivisor = rec::dailySummedPlays(st);
     const double dailyAvg = e(10) != 0 && dailyDivisor > 0 ? e(10) / dailyDivisor : e(4);
     rows.push_back({"Avg Game Score", "Daily Play: " + formatTime(dailyAvg / 1000)});
     rows.push_back({"", "Time Attack: " + (e(11) != 0 && e(14) > 0 ? formatAverage(e(11) / e(14)) : whole(e(5)))});

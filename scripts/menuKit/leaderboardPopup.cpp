@@ -30,6 +30,9 @@ void LeaderboardPopup::bindIcon() {
 void LeaderboardPopup::launch() {
     playClick(*app_);
     if (app_->g.testAmazon && !svc::gameCircleReady(*app_)) return;
+    // A close fade still running would outlast the open fade and take the shade away again.
+    sched_->cancelTweensOf(picture_.get());
+    sched_->cancelTweensOf(shade_.get());
     sched_->tween(picture_, {.alpha = 1.f, .time = 300});
     sched_->tween(shade_, {.alpha = 0.9f, .time = 10});
     open_ = true;
@@ -65,6 +68,8 @@ void LeaderboardPopup::checkOption(float x, float y) {
 
 void LeaderboardPopup::descend() {
     open_ = false;
+    sched_->cancelTweensOf(picture_.get());
+    sched_->cancelTweensOf(shade_.get());
     sched_->tween(picture_, {.alpha = 0.f, .time = 300});
     sched_->tween(shade_, {.alpha = 0.f, .time = 400, .onComplete = [this] {
                                if (!opts_.iconKeepsTap) bindIcon();

@@ -93,3 +93,29 @@ TEST(Render, PictureIsTintedByItsFill) {
     EXPECT_EQ(pixelAt(got, 1, 1), 0u); // outside the picture
     SDL_FreeSurface(got);
 }
+
+// The shot is written in bands of rows; every row, at every band join and on odd sizes, reads back
+// exactly as drawn.
+TEST(Render, ScreenshotRowsReadBackExactly) {
+    for (auto [w, h] : {std::pair{37, 23}, std::pair{5, 1}, std::pair{64, 131}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Engine engine(enginetest::smallScreen(w, h));
+        auto colour = [](int y) { return rgb255((y * 37) % 256, (y * 91 + 20) % 256, 255 - (y * 13) % 256); };
+        for (int y = 0; y < h; ++y) newRect(engine.stage(), w / 2.f, y + 0.5f, float(w), 1)->fill = colour(y);
+        const auto out = std::filesystem::temp_directory_path() / "quillora-rows.png";
+        ASSERT_TRUE(engine.screenshot(out));
+        SDL_Surface* got = IMG_Load(out.string().c_str());
+        ASSERT_NE(got, nullptr);
+        ASSERT_EQ(got->w, w);
+        ASSERT_EQ(got->h, h);
+        for (int y = 0; y < h; ++y) {
+            const Color c = colour(y);
+            const Uint32 want = (Uint32(std::lround(c.r * 255)) << 16) | (Uint32(std::lround(c.g * 255)) << 8) |
+                                Uint32(std::lround(c.b * 255));
+            EXPECT_EQ(pixelAt(got, w / 2, y), want) << "row " << y;
+            EXPECT_EQ(pixelAt(got, w - 1, y), want) << "row " << y;
+        }
+        SDL_FreeSurface(got);
+        std::filesystem::remove(out);
+    }
+}

@@ -163,6 +163,55 @@ TEST_F(MenusTest, MainMenuLeadsToEveryModeAndBack) {
     ASSERT_EQ(run("tap name:backButton\nwait 100\nexpect-scene scripts.mainMenu"), "");
 }
 
+// The ad banner sits in the bottom twelfth of the screen and is sized to it, never hanging off the
+// bottom edge (it was 4 px too tall at 540x960 and 35 px at 768x1024).
+TEST_F(MenusTest, AdBannerFitsItsStripInsideTheScreen) {
+    for (const char* device : {"android-540x960", "ipad-768x1024"}) {
+        SCOPED_TRACE(device);
+        relaunch();
+        deviceName = device;
+        boot();
+        ASSERT_EQ(run("wait 1000"), "");
+        auto banner = driver().findName("adBanner");
+        ASSERT_TRUE(banner);
+        const float H = float(engine().height());
+        const eng::Bounds b = banner->screenBounds();
+        EXPECT_LE(b.yMax, H + 0.5f);
+        EXPECT_NEAR(b.yMin, H - H / 12, 1.f);
+    }
+}
+
+// The play menu's mode pictures are sprite sheets; the driver finds them by their sheet's name.
+TEST_F(MenusTest, ModeSpriteSheetsAreTappedByName) {
+    boot();
+    ASSERT_EQ(run("tap name:playButton\nwait 100\nexpect image:timeAttackSprite\nexpect image:3strikesSprite"), "");
+    ASSERT_EQ(run("tap image:timeAttackSprite\nwait 500\nexpect-scene scripts.timeAttack"), "");
+    ASSERT_EQ(run("goto scripts.playMenu\nwait 500\ntap image:3strikesSprite\nwait 500\nexpect-scene scripts.threeStrikes"), "");
+    ASSERT_EQ(run("goto scripts.playMenu\nwait 500\nexpect-not image:noSuchSprite"), "");
+}
+
+// Reopened during its 400 ms close fade, the play menu's leaderboard popup keeps its shade: a tap
+// outside it closes it and reaches nothing beneath (the Theme Store button lies under the shade).
+TEST_F(MenusTest, LeaderboardPopupReopenedDuringItsCloseFadeKeepsItsShade) {
+    boot();
+    ASSERT_EQ(run("tap name:playButton\nwait 100\nexpect-scene scripts.playMenu"), "");
+    const eng::DisplayObject* shade = nullptr;  // hidden until the popup opens
+    eng::walk(engine().stage(), [&](const eng::DisplayObject& o) { if (o.name == "popupShade") shade = &o; }, false);
+    ASSERT_TRUE(shade);
+    for (int closeWait : {50, 200, 390}) {
+        SCOPED_TRACE(closeWait);
+        ASSERT_EQ(run("tap name:leaderboardButton\nwait 400"), "");
+        EXPECT_NEAR(shade->alpha, 0.9f, 0.01f);
+        ASSERT_EQ(run("tap name:themeStoreButton\nwait " + std::to_string(closeWait) + "\nexpect-scene scripts.playMenu"), "");
+        ASSERT_EQ(run("tap name:leaderboardButton\nwait 600"), "");
+        EXPECT_NEAR(shade->alpha, 0.9f, 0.01f) << "the close fade was not cancelled";
+        ASSERT_EQ(run("tap name:themeStoreButton\nwait 600\nexpect-scene scripts.playMenu"), "")
+            << "the tap outside reached the button beneath";
+        EXPECT_NEAR(shade->alpha, 0.f, 0.01f) << "a tap outside closes it";
+    }
+    ASSERT_EQ(run("tap name:themeStoreButton\nwait 500\nexpect-scene scripts.themeStore"), "");
+}
+
 TEST_F(MenusTest, SettingsSwitchesArePersistedAndObeyed) {
     boot();
     ASSERT_EQ(run("tap name:settingsButton\nwait 100\nexpect-scene scripts.options"), "");
@@ -288,6 +337,9 @@ TEST(StatRows, NumberFormsAndAverages) {
         {{{10, 600000}, {13, 4}}, 7, "Daily Play: 2:30"},
         // Replays do not drag the average down once the summed plays are counted.
         {{{10, 600000}, {13, 8}, {rec::stats::dailySummedPlays, 4}}, 7, "Daily Play: 2:30"},
+        // A record from before the summed-plays entry: one complete 2:00 play and one abandoned.
+        {{{4, 120000}, {10, 120000}, {13, 2}}, 7, "Daily Play: 2:00"},
+        {{{4, 100000}, {10, 300000}, {13, 5}}, 7, "Daily Play: 1:40"},
         {{{22, 9}, {7, 3}}, 6, "Dailys In A Row: 9"},
     };
     for (const auto& c : cases) {

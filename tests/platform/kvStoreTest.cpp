@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/json.h"
 #include "platform/kvStore.h"
 #include "scratchDir.h"
 
@@ -259,4 +260,104 @@ TEST_F(KvStore, UnopenableFileWorksInMemoryAndSaysSo) {
     EXPECT_FALSE(store.isPersistent());
     EXPECT_FALSE(store.save("statTable", Table::list({1})));
     EXPECT_EQ(store.table("statTable")->num(1), 1);  // the run goes on
+}
+
+// A file that opens as a database but whose records table has another shape is set aside like a
+// damaged one, and the fresh file saves again (it used to leave every later run in memory only).
+TEST_F(KvStore, ForeignShapedDatabaseIsSetAsideAndSavesAgain) {
+    const char* shapes[] = {
+        "CREATE TABLE records (name TEXT, value TEXT)",                   // no key column
+        "CREATE TABLE records (key TEXT, value TEXT)",                    // no primary key
+        "CREATE TABLE records (key TEXT, v TEXT, PRIMARY KEY (key))",     // no value column
+        "CREATE TABLE records (key TEXT, value TEXT, PRIMARY KEY (key, value))",  // a wider key
+    };
+    for (const char* shape : shapes) {
+        SCOPED_TRACE(shape);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(db().c_str(), &h), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(h, shape, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(h);
+        const auto foreignSize = fs::file_size(db());
+        {
+            KeyValueStore store(db());
+            EXPECT_TRUE(store.isPersistent());
+            EXPECT_EQ(store.damagedCopy(), dir / "records.db.damaged-1");
+            ASSERT_TRUE(fs::exists(dir / "records.db.damaged-1"));
+            EXPECT_EQ(fs::file_size(dir / "records.db.damaged-1"), foreignSize);
+            EXPECT_TRUE(store.save("statTable", Table::list({5})));
+        }
+        KeyValueStore again(db());
+        EXPECT_TRUE(again.damagedCopy().empty());
+        ASSERT_TRUE(again.table("statTable"));
+        EXPECT_EQ(again.table("statTable")->num(1), 5);
+    }
+}
+
+// A list stored with one far position would be written back with that many empty slots at every
+// save; it is unreadable instead: nil, the text kept in the damaged table, the rest untouched.
+TEST_F(KvStore, FarPositionIsUnreadableAndKept) {
+    { KeyValueStore store(db()); store.save("statTable", Table::list({3})); }
+    writeRawRow("achTable", R"({"1":0,"1000000000":1})");
+    {
+        KeyValueStore store(db());
+        EXPECT_FALSE(store.has("achTable"));
+        EXPECT_EQ(store.table("statTable")->num(1), 3);
+        auto far = Table::make();
+        far->set(1'000'000'000, 1);
+        EXPECT_FALSE(store.save("themeTable", far)) << "a far position is not written either";
+        auto edge = Table::make();
+        edge->set(plat::maxJsonPosition, 1);
+        EXPECT_TRUE(store.save("themeTable", edge));
+    }
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db().c_str(), &h), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT key, value FROM damaged", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "achTable");
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), R"({"1":0,"1000000000":1})");
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+}
+
+// The saves of a batch reach the file as one transaction: stopped between any two of its
+// statements, the file holds all of them or none.
+TEST_F(KvStore, BatchIsOneTransactionWhereverItStops) {
+    { KeyValueStore store(db()); store.save({{"a", 0}, {"b", 0}, {"c", 0}}); }
+    for (int stopAt = 1;; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            KeyValueStore store(db());
+            int n = 0;
+            KeyValueStore::statementHook() = [&n, stopAt] {
+                if (++n == stopAt) _exit(42);
+            };
+            {
+                plat::SaveBatch batch(store);
+                store.save("a", 1);
+                store.save("b", 1);
+                store.save("a", 2);
+                store.save({{"c", 1}});
+            }
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        KeyValueStore store(db());
+        const bool none = store.get("a") == Value(0) && store.get("b") == Value(0) && store.get("c") == Value(0);
+        const bool all = store.get("a") == Value(2) && store.get("b") == Value(1) && store.get("c") == Value(1);
+        EXPECT_TRUE(none || all);
+        if (WEXITSTATUS(status) == 0) {
+            EXPECT_TRUE(all);
+            EXPECT_EQ(stopAt, 6) << "five statements: BEGIN, three rows, COMMIT";
+            break;
+        }
+        ASSERT_EQ(WEXITSTATUS(status), 42);
+        ASSERT_LT(stopAt, 20);
+    }
 }

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -264,4 +271,120 @@ TEST(DayKey, PaddedAndLegacyForms) {
     }
     // The padded key tells 11 January from 1 November; the old one did not.
     EXPECT_NE(dayKey(2024, 1, 11), dayKey(2024, 11, 1));
+}
+
+namespace {
+
+// The text the damaged table keeps for `key`, oldest first.
+std::vector<std::string> damagedTexts(const fs::path& db, const std::string& key) {
+    std::vector<std::string> out;
+    sqlite3* h = nullptr;
+    if (sqlite3_open(db.c_str(), &h) != SQLITE_OK) return out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "SELECT value FROM damaged WHERE key = ?1 ORDER BY rowid", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return out;
+}
+
+void writeRawRow(const fs::path& db, const std::string& key, const std::string& text) {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(h, "INSERT OR REPLACE INTO records (key, value) VALUES (?1, ?2)", -1, &st, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, text.c_str(), -1, SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+}
+
+// Caps this process's address space at what it uses now plus `extraBytes`.
+void capMemory(std::size_t extraBytes) {
+    std::size_t pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%zu", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + extraBytes;
+    struct rlimit lim {cap, cap};
+    setrlimit(RLIMIT_AS, &lim);
+}
+
+} // namespace
+
+// A list record with one far position ({"1":0,"1000000000":1}, a file edited or damaged outside
+// the game) used to cost that many empty slots at every save: under a memory cap each start
+// aborted. It is a damaged record now: read as its default, its text kept, the other records kept.
+TEST_F(RecordStore, FarPositionRecordStartsUnderAMemoryCap) {
+    const char* listKeys[] = {keys::statTable, keys::achTable, keys::themeTable, keys::goalSaveTable};
+    for (const char* key : listKeys) {
+        SCOPED_TRACE(key);
+        records.reset();
+        store.reset();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        open();
+        store->save(keys::avatarTable, Table::list({"cat"}));
+        store->save(keys::statTable, Table::list({4}));
+        records.reset();
+        store.reset();
+        const std::string far = R"({"1":0,"1000000000":1})";
+        writeRawRow(dir / "records.db", key, far);
+
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            capMemory(std::size_t{512} << 20);
+            KeyValueStore s(dir / "records.db");
+            Records r(s);
+            // The start-up and menu entry reads of the records, each of which saves.
+            r.read(keys::themeTable);
+            r.achTable();
+            r.statTable(stats::menuFillLength);
+            r.read(keys::goalSaveTable);
+            r.save(key);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the start did not survive the memory cap";
+
+        open();
+        ASSERT_TRUE(store->table(key));
+        EXPECT_LE(store->table(key)->length(), 30u) << "read as its default";
+        EXPECT_EQ(store->table(keys::avatarTable)->str(1), "cat") << "nothing else of the records is lost";
+        if (std::string(key) != keys::statTable) {
+            EXPECT_EQ(store->table(keys::statTable)->num(1), 4);
+        }
+        EXPECT_EQ(damagedTexts(dir / "records.db", key), std::vector<std::string>{far}) << "the original is kept";
+        EXPECT_LT(fs::file_size(dir / "records.db"), std::uintmax_t{1} << 20);
+    }
+}
+
+// One entry of the wrong type inside a record (a text coin balance) reads as its default; the
+// stored original is kept in the damaged table before the next save overwrites it.
+TEST_F(RecordStore, WrongTypedEntryKeepsTheDamagedOriginal) {
+    const std::string themes = R"([" 120",0,true,false])";
+    writeRawRow(dir / "records.db", keys::themeTable, themes);
+    writeRawRow(dir / "records.db", keys::statTable, R"([1,"x",3])");
+    open();
+    TablePtr t = records->read(keys::themeTable);
+    EXPECT_FALSE(t->has(theme::coins)) << "the text balance reads as the default";
+    EXPECT_EQ(t->get(theme::ownedEntry(1)), Value(true)) << "the rest of the record stays";
+    EXPECT_EQ(records->statTable(stats::menuFillLength)->num(2), 0);
+    EXPECT_EQ(records->statTable(stats::menuFillLength)->num(3), 3);
+    t->set(theme::coins, 20);
+    records->save(keys::themeTable);
+    open();
+    EXPECT_EQ(damagedTexts(dir / "records.db", keys::themeTable), std::vector<std::string>{themes});
+    EXPECT_EQ(damagedTexts(dir / "records.db", keys::statTable), std::vector<std::string>{R"([1,"x",3])"});
+    EXPECT_EQ(store->table(keys::themeTable)->num(theme::coins), 20);
+    // Kept once, not again at every start.
+    open();
+    EXPECT_EQ(damagedTexts(dir / "records.db", keys::themeTable).size(), 1u);
 }

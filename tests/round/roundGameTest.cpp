@@ -1,6 +1,10 @@
 // The main modes played through the driver as a player would: tiles tapped into
 // the blanks, words accepted and rejected, skips, hearts, the clock running
 // out, the results and their pages, and the records a game leaves behind.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/kvStore.h"
 #include "roundFixture.h"
 
 namespace {
@@ -182,6 +186,105 @@ TEST_F(RoundGame, DailyPlayFinishedInTheFirstPlayPaysAndSubmitsTheTime) {
     EXPECT_EQ(ach(rec::ach::dailyUnder300s), "UnlockMe");
     EXPECT_TRUE(logged(logLines(), "leaderboard google.board.daily " + std::to_string(int64_t(ms))));
     EXPECT_EQ(record("themeTable")->num(1), 120) << "a counted complete day pays 20 coins";
+}
+
+// A long session in one process where nothing reads the call log (a game in a window): the log
+// stays bounded instead of growing by every game's calls.
+TEST_F(RoundGame, CallLogStaysBoundedOverManyGames) {
+    mute = false;  // every sound is a logged call, as in a window
+    open("scripts.dailyPlay");
+    const auto& log = services().log();
+    int games = 0;
+    while (log.calls().size() + log.dropped() < plat::CallLog::maxCalls + 200 && games < 2000) {
+        ASSERT_EQ(run("wait 1000\ntap name:xButton\nwait 1000"), "");
+        if (services().ads().isFullScreenShown()) {  // the paced interstitial, closed once it may be
+            ASSERT_EQ(run("wait 3000"), "");
+            services().ads().closeFullScreen();
+        }
+        ASSERT_EQ(run("tap Play Again\nwait 800\nexpect-scene scripts.dailyPlay"), "");
+        ++games;
+        ASSERT_LE(log.calls().size(), plat::CallLog::maxCalls) << "after " << games << " games";
+    }
+    EXPECT_GE(log.calls().size() + log.dropped(), plat::CallLog::maxCalls + 200) << "the games made too few calls in " << games;
+    const auto lines = logLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().rfind("# ", 0), 0u) << "the driver says calls were dropped";
+    EXPECT_LE(lines.size(), plat::CallLog::maxCalls + 1);
+}
+
+// A statistics record from before the summed-plays entry (one complete 2:00 day, one abandoned):
+// the count is derived once from what it holds, so the next complete day averages with it.
+TEST_F(RoundGame, DailyPlayAverageOfAnOldRecordCountsOnFromItsDerivedPlays) {
+    auto old = plat::Table::list({2, 0, 0, 120000, 0, 0, 0, 0, 0, 120000, 0, 0, 2, 0, 0});
+    services().store().save(rec::keys::statTable, plat::Value(old));
+    services().store().save(rec::keys::savedRandomSeed, plat::Value("20240105"));
+    open("scripts.dailyPlay");
+    EXPECT_EQ(stat(rec::stats::dailySummedPlays), 1) << "derived at the first read";
+    ASSERT_EQ(run("wait 5000"), "");
+    for (int i = 0; i < 25; ++i) {
+        solve();
+        ASSERT_EQ(run("wait 1200"), "");
+    }
+    ASSERT_TRUE(round().hasEnded());
+    const double ms = double(round().state().totTime) * 1000;
+    EXPECT_EQ(stat(rec::stats::dailyTot), 120000 + ms);
+    EXPECT_EQ(stat(rec::stats::dailySummedPlays), 2) << "the old play and this one";
+    EXPECT_EQ(stat(rec::stats::dailyNumSince), 3);
+}
+
+// The end of a Daily Play changes the day played, the coins, the statistics and the achievements.
+// Stopped between any two of the file's statements during the last word and the end, a relaunch
+// finds either the day not yet played (so a replay pays) or all of it saved: never the day marked
+// done with nothing paid.
+TEST_F(RoundGame, DailyPlayEndKilledBetweenItsWritesLosesNothing) {
+    const std::filesystem::path db = dataDir() / "records.db";
+    for (int stopAt = 1;; ++stopAt) {
+        SCOPED_TRACE("stopped before statement " + std::to_string(stopAt));
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(db.string() + suffix);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            open("scripts.dailyPlay");
+            run("wait 5000");
+            for (int i = 0; i < 24; ++i) {
+                solve();
+                run("wait 1200");
+            }
+            int n = 0;
+            plat::KeyValueStore::statementHook() = [&n, stopAt] {
+                if (++n == stopAt) _exit(42);
+            };
+            solve();
+            run("wait 1200");
+            _exit(HasFailure() || !round().hasEnded() ? 3 : 0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 3) << "the game did not play to its end";
+
+        plat::KeyValueStore store(db);
+        auto stats = store.table(rec::keys::statTable);
+        auto themes = store.table(rec::keys::themeTable);
+        ASSERT_TRUE(stats && themes);
+        const bool dayDone = store.get(rec::keys::savedRandomSeed) == plat::Value("20240305");
+        if (dayDone) {
+            EXPECT_EQ(themes->num(rec::theme::coins), 120) << "the day is marked done: its 20 coins are paid";
+            EXPECT_EQ(stats->num(rec::stats::NumDaily), 1);
+            EXPECT_EQ(stats->num(rec::stats::numdailyRet), 1);
+            EXPECT_EQ(stats->num(rec::stats::dailySummedPlays), 1);
+            EXPECT_GT(stats->num(rec::stats::dailyTot), 0);
+        } else {
+            EXPECT_EQ(themes->num(rec::theme::coins), 100);
+            EXPECT_EQ(stats->num(rec::stats::NumDaily), 0);
+        }
+        if (WEXITSTATUS(status) == 0) {
+            EXPECT_TRUE(dayDone);
+            break;
+        }
+        ASSERT_EQ(WEXITSTATUS(status), 42);
+        if (HasFailure() || stopAt > 80) break;
+    }
 }
 
 } // namespace

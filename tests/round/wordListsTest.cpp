@@ -13,13 +13,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The plain reading: getline on LF, keep lines of five bytes, scan linearly.
+// The plain reading of a list of one case: getline on LF, keep lines of five letters all lower or
+// all upper case, scan linearly.
 std::vector<std::string> scanRead(const std::string& contents) {
     std::vector<std::string> out;
     std::istringstream in(contents);
     std::string line;
+    auto all = [&line](char lo, char hi) { return std::all_of(line.begin(), line.end(), [=](char c) { return c >= lo && c <= hi; }); };
     while (std::getline(in, line))
-        if (line.size() == 5) out.push_back(line);
+        if (line.size() == 5 && (all('a', 'z') || all('A', 'Z'))) out.push_back(line);
     return out;
 }
 
@@ -54,11 +56,36 @@ TEST_F(WordFileTest, LineRule) {
         "toolong\n"
         "apple\n"     // duplicates stay
         "grape \n"    // trailing blank: six bytes
-        "Grape\n"     // case is kept as stored
+        "Grape\n"     // not the list's case
         "final";      // last line without LF still counts
     const auto words = readWordFile(write("mixed.txt", contents));
-    EXPECT_EQ(words, (std::vector<std::string>{"apple", "apple", "Grape", "final"}));
+    EXPECT_EQ(words, (std::vector<std::string>{"apple", "apple", "final"}));
     EXPECT_EQ(words, scanRead(contents));
+}
+
+// Bytes of a damaged file that happen to make five-byte lines are no words: they would be dealt as
+// blank tiles of a word nobody can solve. Only five letters of the list's case stay, and the
+// loader says how many lines it dropped.
+TEST_F(WordFileTest, DamagedBytesAreDroppedAndCounted) {
+    struct Case {
+        const char* what;
+        std::string contents;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"lower-case list", std::string("apple\nab\0de\n\xff\xff\xff\xff\xff\ncrane\nCR4NE\nTRAIN\nbr\xc3\xa9" "e\n", 42),
+         {"apple", "crane"}},
+        {"upper-case list", std::string("APPLE\n\0\0\0\0\0\nCRANE\nplumb\nTR-IN\nHello\n\n", 37), {"APPLE", "CRANE"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ostringstream log;
+        EXPECT_EQ(readWordFile(write("damaged.txt", c.contents), log), c.words);
+        EXPECT_NE(log.str().find("dropped 5 lines"), std::string::npos) << log.str();
+    }
+    std::ostringstream clean;
+    readWordFile(write("clean.txt", "apple\ncrane\n"), clean);
+    EXPECT_EQ(clean.str(), "") << "a clean file logs nothing";
 }
 
 TEST_F(WordFileTest, CrlfFileIsEmptyAndSaysSo) {

@@ -53,6 +53,7 @@ struct GameSetup {
     std::shared_ptr<plat::RoomHub> hub;
     plat::ServiceSettings service; // local unless a test points it at a server
     std::string resDir;  // "" = the build's resources
+    bool mute = true;
 };
 
 struct GameParts {
@@ -79,7 +80,7 @@ inline GameParts makeGame(const GameSetup& setup, const std::filesystem::path& d
     p.engine = std::make_unique<eng::Engine>(std::move(o));
     plat::ServicesOptions so;
     so.dataDir = dataDir;
-    so.mute = true;
+    so.mute = setup.mute;
     so.seed = setup.seed;
     so.targetStore = setup.targetStore;
     so.hub = setup.hub;
@@ -172,6 +173,7 @@ protected:
     std::shared_ptr<plat::RoomHub> hub;
     plat::ServiceSettings service;
     std::string resDir;  // a resource folder of the test's own ("" = the build's)
+    bool mute = true;  // sounds and music off (their calls are then not logged)
 
     void TearDown() override {
         driver_.reset();
@@ -223,7 +225,7 @@ protected:
             hub = std::make_shared<plat::RoomHub>();
         }
         return std::make_unique<SecondGame>(
-            GameSetup{deviceName, startTime, tzOffsetMinutes, seed, targetStore, hub, service, resDir});
+            GameSetup{deviceName, startTime, tzOffsetMinutes, seed, targetStore, hub, service, resDir, mute});
     }
 
     // Ends this launch and builds a fresh one on the same data folder (a relaunch of the app).
@@ -237,7 +239,7 @@ protected:
 private:
     void build() {
         if (engine_) return;
-        GameParts p = makeGame({deviceName, startTime, tzOffsetMinutes, seed, targetStore, hub, service, resDir}, dataDir());
+        GameParts p = makeGame({deviceName, startTime, tzOffsetMinutes, seed, targetStore, hub, service, resDir, mute}, dataDir());
         engine_ = std::move(p.engine);
         services_ = std::move(p.services);
         app_ = std::move(p.app);
