@@ -17,6 +17,7 @@
 #include "platform/fonts.h"
 #include "platform/json.h"
 #include "platform/services.h"
+#include "scripts/sceneTable.h"
 
 namespace {
 
