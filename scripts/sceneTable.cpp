@@ -41,7 +41,7 @@ const std::array kScenes{
     SceneRow{"scripts.challengeRuns.obscure", "obscure", challenges::makeObscure},
     SceneRow{"scripts.challengeRuns.enigma", "enigma", challenges::makeEnigma},
     SceneRow{"scripts.challengeRuns.combination", "", challenges::makeCombo},
-    SceneRow{"scripts.challengeRuns.crossWord", "crossword", nullptr},
+    SceneRow{"scripts.challengeRuns.crossWord", "crossword", challenges::makeCrossWord},
     SceneRow{"scripts.challengeRuns.freestyle", "freestyle", challenges::makeSandBox},
     SceneRow{"scripts.quickPlay", "timed", nullptr},
     SceneRow{"scripts.challengeRuns.tournament10", "tournament10", nullptr},
