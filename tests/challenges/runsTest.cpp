@@ -24,11 +24,13 @@ const std::string kClickSound = "sound soundFx/Button 5.mp3";
 
 // What each run shows at its start, and that an X at once fails it and stops everything.
 TEST_F(ChallengesTest, EachRunStartsOnItsClockAndAnXAtOnceFailsIt) {
-    struct Case { int card; const char* scene; const char* title; const char* clock; const char* tag; int price; };
+    struct Case { int card; const char* scene; const char* title; const char* clock; const char* words; const char* tag; int price; };
     const Case cases[] = {
-        {kHellCard, kHell, "Hell", "Time: 0:15", "hellmode", 10},
-        {kObscureCard, kObscure, "Obscure", "Time: 5:00", "obscure", 5},
-        {kEnigmaCard, kEnigma, "Enigma", "Time: 10:00", "enigma", 10},
+        {kHellCard, kHell, "Hell", "Time: 0:15", "Words: 0/10", "hellmode", 10},
+        {kObscureCard, kObscure, "Obscure", "Time: 5:00", "Words: 0/10", "obscure", 5},
+        {kEnigmaCard, kEnigma, "Enigma", "Time: 10:00", "Words: 0/10", "enigma", 10},
+        {2, "scripts.challengeRuns.freestyle", "SandBox", "Time: 5:00", "Words: 0/10", "freestyle", 5},
+        {3, "scripts.challengeRuns.crossWord", "CrossWord", "Time: 10:00", "Words: 0/5", "crossWord", 5},
     };
     boot(0);
     for (const auto& c : cases) {
@@ -39,15 +41,16 @@ TEST_F(ChallengesTest, EachRunStartsOnItsClockAndAnXAtOnceFailsIt) {
         ASSERT_EQ(run(std::string("expect-scene ") + c.scene), "");
         EXPECT_EQ(text("bannerTitle"), c.title);
         EXPECT_EQ(text("clockLine"), c.clock);
-        EXPECT_EQ(text("wordsLine"), "Words: 0/10");
+        EXPECT_EQ(text("wordsLine"), c.words);
         EXPECT_EQ(driver().findName("scoreLine"), nullptr);
         EXPECT_EQ(g().currentScreen, c.tag);
         EXPECT_EQ(storedCoins(), 0);
 
         g().universalPause = true;
         ASSERT_EQ(run("wait 1000\ntap name:xButton"), "");
-        // Only Enigma watches the invitation pause, and its X leaves the flag to the invitation.
-        EXPECT_EQ(g().universalPause, std::string(c.scene) == kEnigma);
+        // The runs that watch the invitation pause leave the flag to the invitation.
+        const bool watches = std::string(c.scene) == kEnigma || std::string(c.title) == "SandBox";
+        EXPECT_EQ(g().universalPause, watches);
         g().universalPause = false;
         const std::string clock = text("clockLine");
         const int skips = round().state().numSkips;
