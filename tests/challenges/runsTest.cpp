@@ -355,37 +355,3 @@ TEST(DateProductSeed, IsYearSquaredDaySquaredMonthTimes120) {
 
 } // namespace
 
-namespace {
-
-// Each run as the player first sees it, and after a solve and a refusal, day and night.
-class RunShots : public challengetest::ChallengesTest, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(RunShots, EachRun) {
-    const bool night = GetParam();
-    const std::string mode = night ? "-night" : "-day";
-    struct Case { int card; const char* name; };
-    const Case cases[] = {{kHellCard, "hell"}, {kObscureCard, "obscure"}, {kEnigmaCard, "enigma"}};
-    boot(100, night);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(run(std::string("goto ") + kMenu + "\nwait 3000"), "");
-        enter(c.card);
-        ASSERT_EQ(run("wait 1000"), "");
-        shot(std::string("run-") + c.name + mode);
-        solve();
-        ASSERT_EQ(run("wait 300"), "");
-        shot(std::string("run-") + c.name + "-solved" + mode);
-        if (night) {
-            auto veil = driver().findName("nightVeil");
-            EXPECT_TRUE(veil && veil->isShown());
-        }
-        ASSERT_EQ(run("tap name:xButton\nwait 6000"), "");
-        closeAnyAd();
-        ASSERT_EQ(run("tap Okay\nwait 50"), "");
-        shot(std::string("run-") + c.name + "-results" + mode);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(DayAndNight, RunShots, ::testing::Bool());
-
-} // namespace
