@@ -345,6 +345,28 @@ TEST_F(EnigmaRun, AListTooShortForTheDrawRefundsAndReturns) {
     EXPECT_EQ(record("statTable")->num(rec::stats::enigmaCompl, 0), 0);
 }
 
+// Behind the round: theme 8's space picture on every run; the holiday pictures only behind Obscure,
+// Enigma and Combo's word round, never behind Hell, SandBox or CrossWord.
+TEST_F(ChallengesTest, HolidayPicturesOnlyWhereTheRunShowsThem) {
+    struct Case { int theme, card; const char* picture; };
+    const Case cases[] = {
+        {15, kObscureCard, "images/christBackground.png"}, {15, kHellCard, ""}, {15, 2, ""}, {15, 3, ""},
+        {8, kHellCard, "images/spaceBackground.png"}, {8, kObscureCard, "images/spaceBackground.png"}, {3, kObscureCard, ""},
+    };
+    boot(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.theme) + " " + std::to_string(c.card));
+        auto themes = app().records().read(rec::keys::themeTable);
+        themes->set(rec::theme::active, c.theme);
+        setCoins(10);
+        ASSERT_EQ(run(std::string("goto ") + kMenu + "\nwait 100"), "");
+        enter(c.card);
+        auto bg = std::dynamic_pointer_cast<eng::Rect>(driver().findName("background"));
+        ASSERT_NE(bg, nullptr);
+        EXPECT_EQ(bg->fillImage, c.picture);
+    }
+}
+
 TEST(DateProductSeed, IsYearSquaredDaySquaredMonthTimes120) {
     struct Case { int year, month, day; std::uint64_t seed; };
     const Case cases[] = {
