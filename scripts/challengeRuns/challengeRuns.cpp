@@ -166,6 +166,8 @@ qround::ModeSettings crossWordSettings() {
     m.endRule = {.clockZero = true, .wordsToWin = 5};
     m.wordsOutOf = 5;
     m.holidayBackgrounds = false;
+    // A tick end clears the bank at once; after the X the tiles stay, dead, under the curtain.
+    m.clockEndEvents = [](RoundContext& r) { r.removeTiles(); };
     return m;
 }
 

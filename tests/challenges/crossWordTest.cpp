@@ -85,6 +85,7 @@ TEST_F(CrossWordTest, AHalfWrongPairIsRejectedAndTheClockFailsTheRun) {
     EXPECT_FALSE(round().hasEnded());
     ASSERT_EQ(run("wait 1500\nexpect Time: 0:00"), "");
     EXPECT_TRUE(round().hasEnded());
+    EXPECT_EQ(driver().findName("tile1"), nullptr) << "a tick end clears the bank at once";
     ASSERT_EQ(run("wait 2200\nexpect FAILED!"), "");
     EXPECT_EQ(record("statTable")->num(rec::stats::crosswordCompl, 0), 0);
 }
