@@ -16,6 +16,7 @@ namespace qround {
 
 class RoundContext;
 class RoundLook;
+class WordBoard;
 
 // Where targets come from.
 enum class WordSource {
@@ -204,6 +205,8 @@ struct ModeSettings {
     std::function<void(RoundContext&)> endRecords;
     // Replaces the standard end after the completed sound (Daily Play's end step).
     std::function<void(RoundContext&)> customEnd;
+    // A board of the screen's own in place of the word row (made at every build; null = the row).
+    std::function<std::unique_ptr<WordBoard>()> board;
     // WordSource::Custom: fills the pool at the build.
     std::function<std::vector<std::string>(RoundContext&)> fillPool;
     // A pre-draw that found fewer than `preDrawCount` words: the game does not start; the hook says

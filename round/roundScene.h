@@ -1,6 +1,6 @@
 #pragma once
 // A game screen that is the word round with one set of mode settings. Every game screen is one;
-// a screen with set-up of its own adds it in `loaded` and `beforeBuild`.
+// a screen with set-up of its own adds it in `loaded`, `beforeBuild` and `afterBuild`.
 #include <utility>
 
 #include "main.h"
@@ -18,12 +18,14 @@ public:
     void build(eng::Group& view) override {
         beforeBuild();
         round_.build(view);
+        afterBuild();
     }
     WordRound& round() { return round_; }
 
 protected:
     virtual void loaded() {}
     virtual void beforeBuild() {}
+    virtual void afterBuild() {}
 
 private:
     WordRound round_;

@@ -20,6 +20,7 @@ struct WordState {
     std::vector<std::string> usedWords;
     bool isDestroy = false;          // the tiles leave (true) or go home at the next give-back
     std::string guessBuffer;         // what the word row shows
+    std::string placed;              // a screen's own board: the placed letters in fill order
 };
 
 struct RoundState {

@@ -169,6 +169,9 @@ void WordRound::build(eng::Group& view) {
     for (auto& o : letterObjs) o.reset();
     for (auto& o : letterObjsBacking) o.reset();
     abandoned_ = false;
+    board_ = settings_.board ? settings_.board() : nullptr;
+    set_ = {};
+    boardImages_.clear();
     state_.listOfWordsDup = WordPool(sourceWords());
 
     state_.totTime = settings_.clockRule.start;
@@ -207,10 +210,17 @@ void WordRound::build(eng::Group& view) {
     });
     gameTimer = steps_.every(1000, [this] { updateGame(); });
 
-    // The permanent outlines over the five slots of the word row.
-    for (int k = 1; k <= 5; ++k) {
+    // The permanent outlines over the cells of the board: the five slots of the word row, or a
+    // screen's own board's cells.
+    std::vector<eng::Point> outlines;
+    if (board_) {
+        for (const auto& c : set_.cells) outlines.push_back(c.at);
+    } else {
+        for (int k = 1; k <= 5; ++k) outlines.push_back({left + (2 * k - 1) * W / 10, top + H / 2});
+    }
+    for (const auto& at : outlines) {
         const std::string path = iconPath(profile, "blankLetterOutlineFlat");
-        auto o = eng::newImage(view, path, left + (2 * k - 1) * W / 10, top + H / 2);
+        auto o = eng::newImage(view, path, at.x, at.y);
         o->xScale = o->yScale = scale;
         o->name = "outline";
     }
@@ -239,6 +249,10 @@ void WordRound::refillPool() {
 void WordRound::resetWordState() { state_.word = {}; }
 
 void WordRound::startGame() {
+    if (board_) {
+        dealTarget(true);
+        return;
+    }
     if (settings_.drawRule == DrawRule::PreDrawnSeeded) {
         choosePositions();
         if (settings_.tooFewWords && state_.list25.size() < settings_.preDrawCount) {
@@ -297,7 +311,56 @@ const std::vector<std::vector<size_t>>& WordRound::layoutsFor(int blanks) const 
     return it != settings_.blankRule.layouts.end() ? it->second : blankLayouts(blanks);
 }
 
+void WordRound::dealSet(bool tilesNow) {
+    set_ = board_->deal(context_);
+    if (set_.empty()) {
+        std::cerr << "word round: the board has nothing left to deal\n";
+        // The first deal ends once the screen is up (the build sees no target); later ones at once.
+        if (!state_.word.choseWord.empty() || !state_.allWordsTable.empty()) killClock();
+        return;
+    }
+    for (const auto& w : set_.words) {
+        state_.allWordsTable.push_back(w);
+        state_.attemptTable.push_back(0);
+    }
+    state_.word.choseWord = set_.words.front();
+    state_.word.playLetters = set_.tiles;
+    for (int p = 0; p < std::max(1, set_.shufflePasses); ++p) shuffleTiles(state_.word.playLetters);
+    state_.word.placed.clear();
+    state_.word.myActives = openCells();
+    createBoardCells();
+    if (tilesNow) makeLetters();
+}
+
+void WordRound::createBoardCells() {
+    const float scale = float(layout().ratios.scale);
+    wordRow->clear();
+    boardImages_.clear();
+    for (auto& o : wordGuessLetters) o.reset();
+    for (auto& o : wordGuessLettersBacking) o.reset();
+    for (size_t i = 0; i < set_.words.size(); ++i) wordRow->setTag(i == 0 ? "target" : "target" + std::to_string(i + 1), set_.words[i]);
+    for (const auto& c : set_.cells) {
+        const std::string path = c.shown ? letterTilePath(layout().profile, upper(c.shown)) : iconPath(layout().profile, "blankLetterOutlineFlat");
+        auto circle = eng::newCircle(*wordRow, c.at.x, c.at.y, tileRadius(path));
+        circle->setFillColor(1, 1, 1);
+        circle->isVisible = c.shown != 0;
+        auto img = eng::newImage(*wordRow, path, c.at.x, c.at.y);
+        img->xScale = img->yScale = scale;
+        img->setTag("themeType", "buttons");
+        setNightRole(img, NightRole::Accent);
+        if (c.shown) {
+            img->setFillColor(kMainColour);
+            img->setTag("letter", std::string(1, c.shown));
+        }
+        boardImages_.push_back(img);
+    }
+}
+
 void WordRound::dealTarget(bool tilesNow) {
+    if (board_) {
+        dealSet(tilesNow);
+        return;
+    }
     int blanks = 2, layout = 1;
     if (settings_.drawRule == DrawRule::PreDrawnSeeded) {
         const size_t p = size_t(state_.iteratorCheck - 1);
@@ -462,12 +525,14 @@ void WordRound::decideChoice(int num) {
     if (!tile) return;
     playClick();
     const int b = blanksNow();
-    for (int k = 0; k < b && k < int(state_.word.letterChoice.size()); ++k) {
-        if (state_.word.letterChoice[size_t(k)].empty()) {
-            state_.word.letterChoice[size_t(k)] = tile->tag("type");
-            break;
+    if (board_) state_.word.placed += tile->tag("type");
+    else
+        for (int k = 0; k < b && k < int(state_.word.letterChoice.size()); ++k) {
+            if (state_.word.letterChoice[size_t(k)].empty()) {
+                state_.word.letterChoice[size_t(k)] = tile->tag("type");
+                break;
+            }
         }
-    }
     tile->clearListeners();
     if (!g().isNightMode)
         for (size_t i = 0; i < 10; ++i) {
@@ -480,6 +545,17 @@ void WordRound::decideChoice(int num) {
 }
 
 void WordRound::putBackLetters(int num) {
+    if (board_) {
+        const size_t k = state_.word.placed.size();
+        if (k < 1 || k > set_.fillOrder.size()) return;
+        const eng::Point at = set_.cells[set_.fillOrder[k - 1]].at;
+        scene_.sched().tween(letterObjs[size_t(num - 1)], {.x = at.x, .y = at.y, .time = 500, .ease = eng::Ease::OutQuad});
+        if (auto& circle = letterObjsBacking[size_t(num - 1)])
+            scene_.sched().tween(circle, {.x = at.x, .y = at.y, .time = 500, .ease = eng::Ease::OutQuad});
+        // Judged at once, while the last tile is still flying.
+        if (int(k) == openCells()) checkWin();
+        return;
+    }
     int k = 0;
     for (const auto& c : state_.word.letterChoice)
         if (!c.empty()) ++k;
@@ -498,12 +574,17 @@ void WordRound::putBackLetters(int num) {
 }
 
 void WordRound::checkWin() {
-    const std::string guess = state_.word.guessBuffer;
-    const size_t idx = size_t(state_.iteratorCheck - 1);
-    if (idx < state_.attemptTable.size()) state_.attemptTable[idx] += 1;
+    const std::string guess = board_ ? state_.word.placed : state_.word.guessBuffer;
+    // A board's set owns the last entries of the results; each is judged at every check.
+    const size_t idx = board_ ? state_.attemptTable.size() - std::min(state_.attemptTable.size(), set_.words.size())
+                              : size_t(state_.iteratorCheck - 1);
+    const size_t judgedEntries = board_ ? set_.words.size() : 1;
+    for (size_t e = idx; e < idx + judgedEntries && e < state_.attemptTable.size(); ++e) state_.attemptTable[e] += 1;
     const int attempts = idx < state_.attemptTable.size() ? state_.attemptTable[idx] : 0;
-    Judgement judged{.verdict = guess == state_.word.choseWord ? Verdict::Solved : Verdict::Wrong};
-    if (judged.verdict != Verdict::Solved || (settings_.judge && settings_.judgesTarget)) {
+    Judgement judged{.verdict = !board_ && guess == state_.word.choseWord ? Verdict::Solved : Verdict::Wrong};
+    if (board_) {
+        judged = board_->judge(context_, set_, guess);
+    } else if (judged.verdict != Verdict::Solved || (settings_.judge && settings_.judgesTarget)) {
         if (settings_.judge) judged = settings_.judge(context_, guess);
         else if (settings_.acceptRule == AcceptRule::ValidWord && isValidGuess(guess, state_.word.choseWord, state_.listOfWordsDup, dictTable))
             judged.verdict = Verdict::Solved;
@@ -513,8 +594,10 @@ void WordRound::checkWin() {
         state_.totTime += settings_.clockRule.onAccept;
         if (settings_.clockRule.resetOnAccept) state_.totTime = settings_.clockRule.start;
         if (!settings_.sendsLetterGoals || settings_.sendsLetterGoals(context_)) {
-            app().decideGoals(false, "letterFront", guess);
-            app().decideGoals(false, "letterBack", guess);
+            for (const auto& w : board_ ? board_->goalWords(set_, guess) : std::vector<std::string>{guess}) {
+                app().decideGoals(false, "letterFront", w);
+                app().decideGoals(false, "letterBack", w);
+            }
         }
         std::string message;
         if (settings_.livesRule.hearts > 0 || settings_.livesRule.countsWithoutHearts) {
@@ -549,6 +632,10 @@ void WordRound::checkWin() {
         state_.word.isDestroy = true;
         ayeTimer = steps_.after(1000, [this] { nextRound(); });
         state_.numWords += 1;
+        if (board_) {
+            setWordsLine();
+            return;
+        }
         if (idx < state_.completionTable.size()) state_.completionTable[idx] = true;
         if (settings_.resultsShowSolvingWord && settings_.drawRule == DrawRule::PreDrawnSeeded && idx < state_.allWordsTable.size())
             state_.allWordsTable[idx] = guess;
@@ -592,11 +679,12 @@ void WordRound::checkWin() {
     });
     state_.word.myActives = 0;
     state_.word.letterChoice = {};
+    state_.word.placed.clear();
 }
 
 void WordRound::giveItBack() {
     if (!state_.word.isDestroy) {
-        state_.word.myActives = blanksNow();
+        state_.word.myActives = openCells();
         for (size_t i = 0; i < 10; ++i) {
             auto& tile = letterObjs[i];
             if (!tile) continue;
@@ -613,6 +701,7 @@ void WordRound::giveItBack() {
     wordRow->clear();
     for (auto& o : wordGuessLetters) o.reset();
     for (auto& o : wordGuessLettersBacking) o.reset();
+    boardImages_.clear();
     state_.word.isDestroy = false;
 }
 
@@ -656,6 +745,7 @@ std::optional<std::size_t> WordRound::nextPosition() const {
 }
 
 bool WordRound::isPoolEmptyForNext() const {
+    if (board_) return false;  // the board says so at its deal
     if (settings_.drawRule == DrawRule::PreDrawnSeeded) return !nextPosition().has_value();
     return state_.listOfWordsDup.empty();
 }
@@ -857,6 +947,7 @@ std::vector<eng::ObjPtr> WordRound::boardObjects() const {
     if (results_ && results_->title()) list.push_back(results_->title());
     for (const auto& t : letterObjs) list.push_back(t);
     for (const auto& t : wordGuessLetters) list.push_back(t);
+    for (const auto& t : boardImages_) list.push_back(t);
     list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
     return list;
 }

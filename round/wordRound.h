@@ -23,6 +23,7 @@
 #include "screen.h"
 #include "round/seededRandom.h"
 #include "round/wordLists.h"
+#include "round/wordBoard.h"
 
 namespace qround {
 
@@ -134,6 +135,9 @@ private:
 
 
     void dealTarget(bool tilesNow);
+    void dealSet(bool tilesNow);  // a screen's own board
+    void createBoardCells();
+    int openCells() const { return board_ ? int(set_.fillOrder.size()) : blanksNow(); }
     std::vector<std::string> sourceWords();  // a fresh copy of the targets of the word source
     void refillPool();
     void generateWord();
@@ -171,6 +175,9 @@ private:
     RoundState state_;
     eng::Scheduler steps_;
     eng::Handle stepper_;
+    std::unique_ptr<WordBoard> board_;  // null: the word row
+    BoardSet set_;
+    std::vector<std::shared_ptr<eng::Image>> boardImages_;
     std::uint64_t dateSeed_ = 0;  // ShuffleSeed::DateProduct, from the load
     bool abandoned_ = false;      // the game never started (a pre-draw too short)
     RoundContext context_{*this, state_};

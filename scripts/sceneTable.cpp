@@ -43,7 +43,7 @@ const std::array kScenes{
     SceneRow{"scripts.challengeRuns.obscure", "obscure", "obscure", "", challenges::makeObscure},
     SceneRow{"scripts.challengeRuns.enigma", "enigma", "enigma", "", challenges::makeEnigma},
     SceneRow{"scripts.challengeRuns.combination", "", "combination", "", challenges::makeCombo},
-    SceneRow{"scripts.challengeRuns.crossWord", "crossword", "crossWord", "", nullptr},
+    SceneRow{"scripts.challengeRuns.crossWord", "crossword", "crossWord", "", challenges::makeCrossWord},
     SceneRow{"scripts.challengeRuns.freestyle", "freestyle", "freestyle", "", challenges::makeSandBox},
     SceneRow{"scripts.quickPlay", "timed", "", "", nullptr},
     SceneRow{"scripts.challengeRuns.tournament10", "tournament10", "", "", nullptr},

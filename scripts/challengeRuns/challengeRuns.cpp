@@ -7,6 +7,7 @@
 #include "platform/services.h"
 #include "records/records.h"
 #include "round/wordLists.h"
+#include "scripts/challengeRuns/crossBoard.h"
 
 namespace quill::challenges {
 
@@ -157,6 +158,50 @@ qround::ModeSettings sandBoxSettings() {
     return m;
 }
 
+qround::ModeSettings crossWordSettings() {
+    qround::ModeSettings m = challengeBase();
+    m.wordSource = qround::WordSource::Custom;
+    m.board = [] { return std::make_unique<CrossBoard>(); };
+    m.clockRule = {.start = 600, .step = -1, .resetEachWord = false};
+    m.endRule = {.clockZero = true, .wordsToWin = 5};
+    m.wordsOutOf = 5;
+    m.holidayBackgrounds = false;
+    // A tick end clears the bank at once; after the X the tiles stay, dead, under the curtain.
+    m.clockEndEvents = [](RoundContext& r) { r.removeTiles(); };
+    return m;
+}
+
+CrossWordRun::CrossWordRun(App& app)
+    : ChallengeRunScene(app, Run::CrossWord, crossWordSettings(), [](RoundContext& r) { return r.won(); }) {}
+
+void CrossWordRun::afterBuild() {
+    const auto& layout = app().screen();
+    const CrossGeometry c = crossGeometry(layout, crossCellSize(app(), layout));
+    auto& view = round().group();
+    auto find = [&view](const char* name) -> eng::ObjPtr {
+        for (size_t i = 0; i < view.numChildren(); ++i)
+            if (auto o = view.child(i); o && o->name == name) return o;
+        return nullptr;
+    };
+    if (auto panel = find("infoBanner")) {
+        panel->x = c.info.x;
+        panel->y = c.info.y;
+        panel->setWidth(c.infoWidth);
+        panel->setHeight(c.infoHeight);
+    }
+    auto clock = find("clockLine"), words = find("wordsLine");
+    if (clock && words) {
+        const float lineH = clock->height();
+        clock->x = words->x = c.info.x;
+        clock->y = c.info.y - lineH / 2;
+        words->y = c.info.y + lineH / 2;
+    }
+    if (auto help = find("helpLine")) {
+        help->x = c.help.x;
+        help->y = c.help.y;
+    }
+}
+
 ComboRun::ComboRun(App& app) : ChallengeRunScene(app, Run::Combo, comboSettings({}), [](RoundContext& r) { return r.won(); }) {}
 
 void ComboRun::beforeBuild() {
@@ -176,6 +221,7 @@ void ComboRun::beforeBuild() {
     round().reconfigure(ChallengeEnding::configure(&ending(), Run::Combo, comboSettings(rules_)));
 }
 
+std::unique_ptr<eng::Scene> makeCrossWord(App& app) { return std::make_unique<CrossWordRun>(app); }
 std::unique_ptr<eng::Scene> makeCombo(App& app) { return std::make_unique<ComboRun>(app); }
 std::unique_ptr<eng::Scene> makeSandBox(App& app) {
     return std::make_unique<ChallengeRunScene>(app, Run::SandBox, sandBoxSettings(), tenWordsSolved);

@@ -36,6 +36,18 @@ qround::ModeSettings comboSettings(const ComboRules& rules);
 // SandBox: no target; ten drawn tiles a deal and any listed word counts, ten of them in five minutes.
 qround::ModeSettings sandBoxSettings();
 
+// CrossWord: five sets of two crossing words on a ten-minute clock.
+qround::ModeSettings crossWordSettings();
+
+// The CrossWord screen sets its info panel beside the board.
+class CrossWordRun : public ChallengeRunScene {
+public:
+    explicit CrossWordRun(App& app);
+
+protected:
+    void afterBuild() override;
+};
+
 // The Combo run reads its rules when it is entered.
 class ComboRun : public ChallengeRunScene {
 public:
@@ -58,5 +70,6 @@ std::unique_ptr<eng::Scene> makeObscure(App& app);
 std::unique_ptr<eng::Scene> makeEnigma(App& app);
 std::unique_ptr<eng::Scene> makeCombo(App& app);
 std::unique_ptr<eng::Scene> makeSandBox(App& app);
+std::unique_ptr<eng::Scene> makeCrossWord(App& app);
 
 } // namespace quill::challenges

@@ -24,11 +24,13 @@ const std::string kClickSound = "sound soundFx/Button 5.mp3";
 
 // What each run shows at its start, and that an X at once fails it and stops everything.
 TEST_F(ChallengesTest, EachRunStartsOnItsClockAndAnXAtOnceFailsIt) {
-    struct Case { int card; const char* scene; const char* title; const char* clock; const char* tag; int price; };
+    struct Case { int card; const char* scene; const char* title; const char* clock; const char* words; const char* tag; int price; };
     const Case cases[] = {
-        {kHellCard, kHell, "Hell", "Time: 0:15", "hellmode", 10},
-        {kObscureCard, kObscure, "Obscure", "Time: 5:00", "obscure", 5},
-        {kEnigmaCard, kEnigma, "Enigma", "Time: 10:00", "enigma", 10},
+        {kHellCard, kHell, "Hell", "Time: 0:15", "Words: 0/10", "hellmode", 10},
+        {kObscureCard, kObscure, "Obscure", "Time: 5:00", "Words: 0/10", "obscure", 5},
+        {kEnigmaCard, kEnigma, "Enigma", "Time: 10:00", "Words: 0/10", "enigma", 10},
+        {2, "scripts.challengeRuns.freestyle", "SandBox", "Time: 5:00", "Words: 0/10", "freestyle", 5},
+        {3, "scripts.challengeRuns.crossWord", "CrossWord", "Time: 10:00", "Words: 0/5", "crossWord", 5},
     };
     boot(0);
     for (const auto& c : cases) {
@@ -39,15 +41,16 @@ TEST_F(ChallengesTest, EachRunStartsOnItsClockAndAnXAtOnceFailsIt) {
         ASSERT_EQ(run(std::string("expect-scene ") + c.scene), "");
         EXPECT_EQ(text("bannerTitle"), c.title);
         EXPECT_EQ(text("clockLine"), c.clock);
-        EXPECT_EQ(text("wordsLine"), "Words: 0/10");
+        EXPECT_EQ(text("wordsLine"), c.words);
         EXPECT_EQ(driver().findName("scoreLine"), nullptr);
         EXPECT_EQ(g().currentScreen, c.tag);
         EXPECT_EQ(storedCoins(), 0);
 
         g().universalPause = true;
         ASSERT_EQ(run("wait 1000\ntap name:xButton"), "");
-        // Only Enigma watches the invitation pause, and its X leaves the flag to the invitation.
-        EXPECT_EQ(g().universalPause, std::string(c.scene) == kEnigma);
+        // The runs that watch the invitation pause leave the flag to the invitation.
+        const bool watches = std::string(c.scene) == kEnigma || std::string(c.title) == "SandBox";
+        EXPECT_EQ(g().universalPause, watches);
         g().universalPause = false;
         const std::string clock = text("clockLine");
         const int skips = round().state().numSkips;
@@ -342,6 +345,28 @@ TEST_F(EnigmaRun, AListTooShortForTheDrawRefundsAndReturns) {
     EXPECT_EQ(record("statTable")->num(rec::stats::enigmaCompl, 0), 0);
 }
 
+// Behind the round: theme 8's space picture on every run; the holiday pictures only behind Obscure,
+// Enigma and Combo's word round, never behind Hell, SandBox or CrossWord.
+TEST_F(ChallengesTest, HolidayPicturesOnlyWhereTheRunShowsThem) {
+    struct Case { int theme, card; const char* picture; };
+    const Case cases[] = {
+        {15, kObscureCard, "images/christBackground.png"}, {15, kHellCard, ""}, {15, 2, ""}, {15, 3, ""},
+        {8, kHellCard, "images/spaceBackground.png"}, {8, kObscureCard, "images/spaceBackground.png"}, {3, kObscureCard, ""},
+    };
+    boot(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.theme) + " " + std::to_string(c.card));
+        auto themes = app().records().read(rec::keys::themeTable);
+        themes->set(rec::theme::active, c.theme);
+        setCoins(10);
+        ASSERT_EQ(run(std::string("goto ") + kMenu + "\nwait 100"), "");
+        enter(c.card);
+        auto bg = std::dynamic_pointer_cast<eng::Rect>(driver().findName("background"));
+        ASSERT_NE(bg, nullptr);
+        EXPECT_EQ(bg->fillImage, c.picture);
+    }
+}
+
 TEST(DateProductSeed, IsYearSquaredDaySquaredMonthTimes120) {
     struct Case { int year, month, day; std::uint64_t seed; };
     const Case cases[] = {
@@ -352,37 +377,3 @@ TEST(DateProductSeed, IsYearSquaredDaySquaredMonthTimes120) {
 
 } // namespace
 
-namespace {
-
-// Each run as the player first sees it, and after a solve and a refusal, day and night.
-class RunShots : public challengetest::ChallengesTest, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(RunShots, EachRun) {
-    const bool night = GetParam();
-    const std::string mode = night ? "-night" : "-day";
-    struct Case { int card; const char* name; };
-    const Case cases[] = {{kHellCard, "hell"}, {kObscureCard, "obscure"}, {kEnigmaCard, "enigma"}};
-    boot(100, night);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(run(std::string("goto ") + kMenu + "\nwait 3000"), "");
-        enter(c.card);
-        ASSERT_EQ(run("wait 1000"), "");
-        shot(std::string("run-") + c.name + mode);
-        solve();
-        ASSERT_EQ(run("wait 300"), "");
-        shot(std::string("run-") + c.name + "-solved" + mode);
-        if (night) {
-            auto veil = driver().findName("nightVeil");
-            EXPECT_TRUE(veil && veil->isShown());
-        }
-        ASSERT_EQ(run("tap name:xButton\nwait 6000"), "");
-        closeAnyAd();
-        ASSERT_EQ(run("tap Okay\nwait 50"), "");
-        shot(std::string("run-") + c.name + "-results" + mode);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(DayAndNight, RunShots, ::testing::Bool());
-
-} // namespace

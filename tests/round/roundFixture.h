@@ -30,7 +30,8 @@ protected:
     // Registers the game scenes with stand-ins for the menus, opens `scene` and waits out the fade.
     // `afterStart` runs once start-up has set the shared values, before the scene is entered.
     void open(const std::string& scene, const std::function<void()>& afterStart = {}) {
-        quill::registerScenes(app());
+        // Once a test: registering again would free the scene on show under its own transition.
+        if (!engine().scenes().has("scripts.startScreen")) quill::registerScenes(app());
         for (const char* s : {"scripts.playMenu", "scripts.mainMenu", "scripts.tutorial"})
             if (!engine().scenes().has(s)) standIn(s);
         g().myDate = {"2024", "05", "03"};

@@ -17,7 +17,6 @@ protected:
         m.screenTag = "variant";
         m.praise = {"Great!"};
         m.rejection = {"Nope!"};
-        quill::registerScenes(app());
         engine().scenes().add(kVariant, std::make_unique<qround::RoundScene>(app(), std::move(m)));
         open(kVariant);
     }

@@ -96,6 +96,27 @@ TEST(SeededGenerator, DayKeySeed) {
     EXPECT_EQ(seedFromDayKey("-2024"), 0);
 }
 
+// One blank count: no count is drawn, so the draws alternate between a word and its layout.
+TEST(SeededDraw, OneBlankCountDrawsOnlyWordAndLayout) {
+    for (std::int64_t seed : {21ll, 20240503ll, 1714726800ll}) {
+        SCOPED_TRACE(seed);
+        std::vector<std::string> pool, replayPool;
+        for (int i = 0; i < 50; ++i) pool.push_back(std::to_string(i));
+        replayPool = pool;
+        SeededGenerator gen(seed), replay(seed);
+        const SeededDraw draw = chooseWords(gen, pool, 10, {4});
+        ASSERT_EQ(draw.list25.size(), 10u);
+        for (std::size_t p = 0; p < 10; ++p) {
+            const int i = replay.random(1, static_cast<int>(replayPool.size()));
+            EXPECT_EQ(draw.list25[p], replayPool[std::size_t(i - 1)]);
+            replayPool.erase(replayPool.begin() + (i - 1));
+            EXPECT_EQ(draw.dReps[p], 4);
+            EXPECT_EQ(draw.nReps[p], replay.random(1, 4));
+        }
+        EXPECT_EQ(gen.state(), replay.state());
+    }
+}
+
 TEST(SeededDraw, PoolRunningOutStopsTheDraw) {
     std::vector<std::string> pool = {"alpha", "bravo"};
     SeededGenerator gen(7);

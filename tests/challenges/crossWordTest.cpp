@@ -1,0 +1,107 @@
+// The CrossWord run through the driver: the board's one given letter and its fill order, the dealt
+// pair either way round, a pair with a word off the list, five sets to complete the run, and the
+// clock running out.
+#include "challengeFixture.h"
+#include "round/wordLists.h"
+
+namespace {
+
+using challengetest::ChallengesTest;
+
+constexpr int kCrossCard = 3;
+
+class CrossWordTest : public ChallengesTest {
+protected:
+    std::string first() { return driver().findName("wordRow")->tag("target"); }
+    std::string second() { return driver().findName("wordRow")->tag("target2"); }
+    // The letters that fill the board with `across` across and `down` down, in fill order.
+    static std::string fill(const std::string& across, const std::string& down) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        std::string out;
+        for (const auto* w : {&across, &down})
+            for (size_t p : {0u, 2u, 3u, 4u}) out += lower((*w)[p]);
+        return out;
+    }
+    // The given cell: the crossing letter, the second of both words.
+    std::string given() {
+        std::string out;
+        eng::walk(*driver().findName("wordRow"), [&](const eng::DisplayObject& o) {
+            if (!o.tag("letter").empty()) out += o.tag("letter");
+        }, true);
+        return out;
+    }
+};
+
+TEST_F(CrossWordTest, FiveSetsEitherWayRoundCompleteTheRun) {
+    boot(5);
+    setGoals({"compCha", "secButton", "complDa"});
+    enter(kCrossCard);
+    for (int set = 1; set <= 5; ++set) {
+        SCOPED_TRACE(set);
+        const std::string a = first(), b = second();
+        ASSERT_EQ(a.size(), 5u);
+        EXPECT_EQ(given(), std::string(1, char(std::toupper(a[1]))));
+        EXPECT_EQ(std::toupper(a[1]), std::toupper(b[1])) << "the words cross at their second letter";
+        // Odd sets as dealt, even ones the other way round.
+        ASSERT_TRUE(set % 2 ? spell(fill(a, b)) : spell(fill(b, a)));
+        EXPECT_EQ(text("wordsLine"), "Words: " + std::to_string(set) + "/5");
+        if (set < 5) {
+            ASSERT_EQ(run("wait 1150"), "");
+            EXPECT_NE(first() + second(), a + b) << "a new set";
+        }
+    }
+    ASSERT_EQ(run("wait 1000"), "");
+    EXPECT_TRUE(round().hasEnded());
+    const auto& words = round().state().allWordsTable;
+    ASSERT_EQ(words.size(), 10u) << "two entries a set";
+    for (int att : round().state().attemptTable) EXPECT_EQ(att, 1);
+    ASSERT_EQ(run("wait 1800\nexpect COMPLETED!\nwait 1500\nexpect +5"), "");
+    EXPECT_EQ(goalProgress(1), 1);
+    EXPECT_EQ(record("statTable")->num(rec::stats::crosswordCompl, 0), 1);
+    EXPECT_EQ(rec::achStatus(*record("achTable"), rec::ach::crossWordCompleted), "UnlockMe");
+    ASSERT_EQ(run("wait 3000"), "");
+    closeAnyAd();
+    ASSERT_EQ(run("tap Okay\nwait 50"), "");
+    EXPECT_EQ(storedCoins(), 5);
+}
+
+// A pair with one word off the list is rejected: both words take the attempt, the tiles come home,
+// the set stays; the clock then runs out and fails the run.
+TEST_F(CrossWordTest, AHalfWrongPairIsRejectedAndTheClockFailsTheRun) {
+    boot(5);
+    enter(kCrossCard);
+    const std::string a = first(), b = second();
+    std::string down = b;
+    std::swap(down[2], down[4]);
+    if (round().dictionary().contains(qround::toUpperWord(down)) || down == b) std::swap(down[0], down[3]);
+    ASSERT_FALSE(round().dictionary().contains(qround::toUpperWord(down))) << down;
+    ASSERT_TRUE(spell(fill(a, down)));
+    EXPECT_EQ(text("wordsLine"), "Words: 0/5");
+    EXPECT_EQ(round().state().attemptTable, (std::vector<int>{1, 1}));
+    ASSERT_EQ(run("wait 1600"), "");
+    EXPECT_EQ(freeTiles().size(), 10u);
+    EXPECT_EQ(first() + second(), a + b) << "the set stays";
+    ASSERT_EQ(run("wait 597000"), "");
+    EXPECT_FALSE(round().hasEnded());
+    ASSERT_EQ(run("wait 1500\nexpect Time: 0:00"), "");
+    EXPECT_TRUE(round().hasEnded());
+    EXPECT_EQ(driver().findName("tile1"), nullptr) << "a tick end clears the bank at once";
+    ASSERT_EQ(run("wait 2200\nexpect FAILED!"), "");
+    EXPECT_EQ(record("statTable")->num(rec::stats::crosswordCompl, 0), 0);
+}
+
+// A skip deals a new set at once and keeps the old one in the results with its attempts.
+TEST_F(CrossWordTest, ASkipDealsANewSetAndKeepsTheOld) {
+    boot(5);
+    enter(kCrossCard);
+    const std::string a = first(), b = second();
+    ASSERT_EQ(run("tap name:skipButton"), "");
+    EXPECT_EQ(text("helpLine"), "Skip!");
+    EXPECT_EQ(freeTiles().size(), 10u);
+    const auto& words = round().state().allWordsTable;
+    ASSERT_EQ(words.size(), 4u);
+    EXPECT_EQ(words[0] + words[1], a + b);
+    EXPECT_EQ(words[2] + words[3], first() + second());
+}
+
+} // namespace
