@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "screen.h"
+
 namespace qround {
 
 class RoundContext;
@@ -102,6 +104,24 @@ struct CoinAward {
     bool creditFirst = false;
 };
 
+// How the results overlay is dressed. The defaults are the main modes'; the lean screens have a
+// black backdrop, no title banner, the tester bar and the same rows on every screen size.
+struct ResultsStyle {
+    bool titleBanner = true;
+    bool themed = true;       // theme and night colours; false keeps the default day colours
+    bool promoBanner = true;  // the cross-promotion banner on the preview and the pages
+    bool testerBar = false;   // a dark green bar along the bottom, 1/12 of the screen high
+    int previewRows = 0;      // rows of the preview (0: 5 on iPad-class screens, 6 elsewhere)
+    int rowsPerPage = 0;      // rows of an expanded page (0: 9 on iPad-class screens, 12 elsewhere)
+};
+
+// How the ten bank letters are shuffled.
+enum class ShuffleRule {
+    ClockSeeded,  // the engine generator reseeded from the clock before every shuffle
+    FixedSeed,    // the engine generator reseeded with `shuffleSeed` before every shuffle
+    Seeded,       // the screen's seeded generator (`WordRound::seeded`), never reseeded
+};
+
 struct ModeSettings {
     WordSource wordSource = WordSource::GameDictionary;
     DrawRule drawRule = DrawRule::UniformPool;
@@ -147,6 +167,22 @@ struct ModeSettings {
 
     // What the screen wears around the board (default: the themed look).
     std::function<std::unique_ptr<RoundLook>()> look;
+    ResultsStyle results;
+    // The image-set table the screen picks from at load.
+    quill::ProfileTable profileTable = quill::ProfileTable::Standard;
+
+    // A quiet round plays no sound and shows no help line.
+    bool quiet = false;
+    // A round that keeps no records reads and writes none: no statistics, achievements, goal events
+    // or coins, and the settings are not read again (night mode stays as the last screen left it).
+    bool keepsRecords = true;
+    // The next target's tiles after a skip come 100 ms later instead of at once.
+    bool skipTilesLater = false;
+    // The build lays the screen out but neither deals nor starts the clock; the screen starts the
+    // play itself (`RoundContext::beginPlay`).
+    bool deferredStart = false;
+    ShuffleRule shuffleRule = ShuffleRule::ClockSeeded;
+    std::uint64_t shuffleSeed = 0;
 
     // Hooks. Unset ones do nothing (or the default named).
     // Whether an accepted word sends the letter goal events (default: yes).
@@ -165,6 +201,12 @@ struct ModeSettings {
     std::function<void(RoundContext&)> endRecords;
     // Replaces the standard end after the completed sound (Daily Play's end step).
     std::function<void(RoundContext&)> customEnd;
+    // Every clock tick, before the clock moves.
+    std::function<void(RoundContext&)> beforeTick;
+    // A solve (the target itself), before the round moves on.
+    std::function<void(RoundContext&)> solved;
+    // The next word after a solve, before the clock is reset and the word dealt.
+    std::function<void(RoundContext&)> beforeNextWord;
     // WordSource::Custom: fills the pool at the build.
     std::function<std::vector<std::string>(RoundContext&)> fillPool;
 };

@@ -41,6 +41,13 @@ public:
     void removeTiles();
     void openResults();
     bool won() const;
+    // The clock, words and score lines as the state has them now.
+    void showLines();
+    // A deferred start's first deal and clock; the end of the game through the normal end.
+    void beginPlay();
+    void endGame();
+    // "fiveWordList.txt", upper case.
+    const WordList& dictionary() const;
     bool allAtMostOneGuess() const;
 
 private:
