@@ -44,11 +44,13 @@ public:
             // opponent's pair on the right.
             out.wordsLine = line("wordsLeftP1", left + W / 6, firstY);
             out.scoreLine = line("scoreLeft", left + W / 6, firstY + 1.3f * size);
+            out.scoreLine->setText(scoreText(0));
             out.clockLine = line("timerDisplay", left + W / 2, firstY);
         } else {
             float clockY = firstY;
             if (settings.showsScoreLine) {
                 out.scoreLine = line("scoreDisplay", left + W / 2, firstY);
+                out.scoreLine->setText(scoreText(0));
                 clockY = firstY + 1.3f * size;
             }
             out.clockLine = line("timerDisplay", left + W / 2, clockY);

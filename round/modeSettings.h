@@ -182,7 +182,7 @@ struct ModeSettings {
     // play itself (`RoundContext::beginPlay`).
     bool deferredStart = false;
     ShuffleRule shuffleRule = ShuffleRule::ClockSeeded;
-    std::uint64_t shuffleSeed = 0;
+    std::function<std::uint64_t()> shuffleSeed;  // ShuffleRule::FixedSeed
 
     // Hooks. Unset ones do nothing (or the default named).
     // Whether an accepted word sends the letter goal events (default: yes).

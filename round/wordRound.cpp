@@ -331,8 +331,8 @@ void WordRound::shuffleTiles(std::string& letters) {
         return;
     }
     auto& rng = app().services().random();
-    rng.seed(settings_.shuffleRule == ShuffleRule::FixedSeed ? settings_.shuffleSeed
-                                                             : uint64_t(scene_.engine().clock().epochSeconds()));
+    const bool fixed = settings_.shuffleRule == ShuffleRule::FixedSeed && settings_.shuffleSeed;
+    rng.seed(fixed ? settings_.shuffleSeed() : uint64_t(scene_.engine().clock().epochSeconds()));
     for (size_t i = letters.size(); i >= 2; --i) {
         const auto j = size_t(rng.range(1, int64_t(i)));
         std::swap(letters[i - 1], letters[j - 1]);
