@@ -81,6 +81,8 @@ void ResultsOverlay::show() {
 
     title_ = label(*preview_, round_.settings().title, W / 10, left + W / 2, top + H / 22, kLight);
     title_->name = "resultsTitle";
+    // A long title with no banner to hold it is made to fit the screen.
+    if (!style.titleBanner && title_->width() > 0.94f * W) title_->xScale = title_->yScale = 0.94f * W / title_->width();
     if (style.titleBanner) {
         auto banner = eng::newRect(*preview_, left + W / 2, top + H / 22, W / 2, H / 11);
         banner->setFillColor(main);

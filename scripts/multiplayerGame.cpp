@@ -8,6 +8,7 @@
 #include "platform/services.h"
 #include "round/roundLook.h"
 #include "scripts/leanRound.h"
+#include "theme.h"
 
 namespace quill {
 
@@ -109,11 +110,18 @@ void MultiplayerGame::build(eng::Group& view) {
     oppWordsText_ = text(std::to_string(kWords), "wordsLeftP2", left + 5 * W / 6, ownWords ? ownWords->y : top + H / 14, size);
     oppScoreText_ = text("0", "scoreRight", left + 5 * W / 6, ownScore ? ownScore->y : top + H / 14 + 1.3f * size, size);
     countdownText_ = text("Game Begins in 5", "countdown", left + W / 2, top + H / 2, W / 9);
+    // Which pair of numbers is whose.
+    auto caption = [&](const std::string& s, float x) {
+        auto t = eng::newText(view, {.text = s, .font = "GeosansLight", .size = W / 18, .x = x, .y = oppScoreText_->y + 0.85f * size});
+        t->setFillColor(ink);
+        return t;
+    };
+    auto you = caption("You", left + W / 6);
+    auto them = caption("Opponent", left + 5 * W / 6);
 
     for (const char* n : {"timerDisplay", "skipButton", "wordsLeftP1", "scoreLeft"})
         if (auto o = named(n)) hidden_.push_back(o);
-    hidden_.push_back(oppWordsText_);
-    hidden_.push_back(oppScoreText_);
+    for (const eng::ObjPtr& o : std::initializer_list<eng::ObjPtr>{oppWordsText_, oppScoreText_, you, them}) hidden_.push_back(o);
     for (const auto& c : view.children())
         if (c->name == "outline") hidden_.push_back(c);
     for (auto& o : hidden_) o->isVisible = false;
@@ -214,6 +222,7 @@ void MultiplayerGame::compareAndSpell() {
     if (auto row = named("wordRow")) row->isVisible = false;
     for (const auto& c : view().children())
         if (c->name == "outline") c->isVisible = false;
+    if (auto skip = named("skipButton")) skip->isVisible = false;
     const auto& s = app().screen();
     const float W = float(s.geometry.screenWidth);
     const auto look = qround::leanLook({.endCircle = false, .match = true});
@@ -227,6 +236,8 @@ void MultiplayerGame::compareAndSpell() {
         const float x = first.x + (float(i) - float(outcome_.size() - 1) / 2) * spacing;
         auto tile = eng::newImage(view(), look->tilePicture(s, c), x, first.y);
         tile->xScale = tile->yScale = scale;
+        // The pictures are white: coloured by day, as drawn at night.
+        if (!g().isNightMode) tile->setFillColor(quill::kDefaultMain);
         tile->name = "outcome" + std::to_string(i + 1);
     }
     overTimer_ = sched().after(5000, [this] { round().openResults(); });

@@ -19,8 +19,9 @@ using gametest::GameFixture;
 using gametest::SecondGame;
 using quill::MultiplayerGame;
 
-void boot(quill::App& app, plat::Services& services) {
+void boot(quill::App& app, plat::Services& services, bool night = false) {
     quill::registerScenes(app);
+    if (night) services.store().save("settingsTable", plat::Value(plat::Table::list({true, true, true})));
     services.store().save("statTable", plat::Value(plat::Table::list({0, 0, 0, 0, 0, 0, 0, 0, 0})));
     app.start();
     app.engine().advance(600);
@@ -65,8 +66,9 @@ protected:
         guest = secondGame();
         services().gameService().setLocalPlayer("host-id", "Hana");
         guest->services().gameService().setLocalPlayer("guest-id", "Gus");
-        boot(app(), services());
-        boot(guest->app(), guest->services());
+        const bool night = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).find("Night") != std::string::npos;
+        boot(app(), services(), night);
+        boot(guest->app(), guest->services(), night);
         host_ = {&engine(), &driver(), [this](const std::string& s) { return run(s); }};
         guest_ = {&guest->engine(), &guest->driver(), [this](const std::string& s) { return guest->run(s); }};
     }
@@ -202,9 +204,14 @@ TEST_F(MatchTest, FromTheInvitationToOneResultOnBothPhones) {
     EXPECT_EQ(h->opponentScore(), seen);
 }
 
-TEST_F(MatchTest, TheClockEndsBothAtTheSameTie) {
+TEST_F(MatchTest, TheClockEndsBothAtTheSameTieAtNight) {
     meet();
+    ASSERT_TRUE(g().isNightMode);
+    EXPECT_EQ(std::static_pointer_cast<eng::Text>(driver().findName("countdown"))->fill.r, 1.f) << "white at night";
+    lookShot("match-host-countdown-night");
     untilPlay();
+    lookShot("match-host-night");
+    guestShot("match-guest-night");
     both(121000);
     auto* h = host_.match();
     auto* gu = guest_.match();
@@ -219,6 +226,7 @@ TEST_F(MatchTest, TheClockEndsBothAtTheSameTie) {
         EXPECT_GT(t->x, 0.f);
         EXPECT_LT(t->x, W);
     }
+    lookShot("match-host-outcome-night");
 }
 
 // Gus's last solve is still on its way when Hana's match has ended: she waits for his end before
