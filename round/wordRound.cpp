@@ -664,8 +664,17 @@ void WordRound::cancelPendingSteps() {
 
 void WordRound::skipWord() {
     if (state_.ended || !begun_) return;
-    // The judged word's pending steps belong to it; they must not act on the next target.
+    // The judged word's pending steps belong to it; they must not act on the next target. A solve
+    // waiting for its next word still earns what that next word would have given it.
+    const bool solvePending = ayeTimer.isActive();
     cancelPendingSteps();
+    if (solvePending && settings_.beforeNextWord) {
+        settings_.beforeNextWord(context_);
+        if (settings_.clockRule.resetEachWord) {
+            state_.totTime = settings_.clockRule.start;
+            setClockLine();
+        }
+    }
     showHelp("Skip!");
     state_.numSkips += 1;
     state_.totTime += settings_.clockRule.onSkip;

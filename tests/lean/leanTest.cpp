@@ -204,6 +204,28 @@ TEST_F(LeanGame, FastForwardRefillsTheClockAndScoresTheSecondsAtTheNextWord) {
     EXPECT_EQ(text("timerDisplay"), "0:00");
 }
 
+// A skip right after a solve still pays the solve's seconds and refills the clock; and the skips
+// that empty the 200 words end the game instead of dealing from nothing.
+TEST_F(LeanGame, FastForwardSkipsAfterASolveAndThroughThePool) {
+    open("scripts.challengeRuns.tournament10");
+    ASSERT_EQ(run("wait 2000"), "");
+    ASSERT_EQ(text("timerDisplay"), "0:08");
+    solve();
+    ASSERT_EQ(run("tap name:skipButton"), "");
+    EXPECT_EQ(round().state().currentScore, 8);
+    EXPECT_EQ(text("scoreDisplay"), "8");
+    EXPECT_EQ(text("timerDisplay"), "0:10");
+    ASSERT_EQ(run("wait 150"), "");
+    EXPECT_EQ(tileCount(), 10) << "one set of tiles";
+    ASSERT_EQ(run("wait 1000"), "");
+    EXPECT_EQ(round().state().currentScore, 8) << "no second payment";
+
+    for (int i = 0; i < 205 && !round().hasEnded(); ++i) ASSERT_EQ(run("tap name:skipButton"), "");
+    EXPECT_TRUE(round().hasEnded());
+    EXPECT_EQ(round().state().allWordsTable.size(), 200u);
+    EXPECT_EQ(run("expect Fast Forward Challenge"), "");
+}
+
 TEST_F(LeanGame, OneWayRoadDealsTheSameTwentyFiveWordsInOrder) {
     open("scripts.challengeRuns.oneWayRoad");
     qround::SeededGenerator gen(21);
