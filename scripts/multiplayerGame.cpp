@@ -258,7 +258,11 @@ void MultiplayerGame::showOpponent() {
 }
 
 void MultiplayerGame::drop(const std::string& why, const std::string& text) const {
-    std::cerr << "match: dropped a move (" << why << "): " << text.substr(0, 80) << "\n";
+    // The text is the peer's: only its printable start goes to the log.
+    std::string shown = text.substr(0, 80);
+    for (char& c : shown)
+        if (c < 0x20 || c > 0x7e) c = '?';
+    std::cerr << "match: dropped a move (" << why << "): " << shown << "\n";
 }
 
 void MultiplayerGame::reactMove(const plat::RoomMessage& m) {
