@@ -63,6 +63,10 @@ qround::ModeSettings MultiplayerGame::settings(MultiplayerGame* self) {
 }
 
 void MultiplayerGame::loaded() {
+    // The room and the opponent of this match, kept: the menus clear the shared ones on entry, which
+    // can come before this screen has finished leaving.
+    room_ = g().matchId;
+    other_ = g().otherPlayerId;
     if (role_ == Role::Host) {
         rSeed_ = engine().clock().epochSeconds() % (kMaxSeed + 1);
         haveSeed_ = true;
@@ -133,17 +137,17 @@ void MultiplayerGame::build(eng::Group& view) {
 }
 
 void MultiplayerGame::left() {
+    // A match screen that follows has its own listener and room by now.
+    if (dynamic_cast<MultiplayerGame*>(engine().scenes().find(engine().scenes().current()))) return;
+    app().services().gameService().setMessageListener({});
     // However the screen was left, the opponent is not left waiting out the clock.
     if (!sentEnd_) sendEnd();
-    if (auto id = g().matchId) app().services().gameService().leaveRoom(*id);
-    // The next match screen has its own listener by now.
-    if (!dynamic_cast<MultiplayerGame*>(engine().scenes().find(engine().scenes().current())))
-        app().services().gameService().setMessageListener({});
+    if (room_) app().services().gameService().leaveRoom(*room_);
 }
 
 void MultiplayerGame::sendMove(const json& move) {
-    const auto& room = g().matchId;
-    const auto& other = g().otherPlayerId;
+    const auto& room = room_;
+    const auto& other = other_;
     if (!room || !other) return;
     app().services().gameService().sendReliable(*room, {*other}, move.dump());
 }
@@ -192,7 +196,7 @@ void MultiplayerGame::giveUpWaiting() {
     ended_ = true;
     std::cerr << "match: no seed from the host; the match ends\n";
     sendEnd();
-    if (auto id = g().matchId) app().services().gameService().leaveRoom(*id);
+    if (room_) app().services().gameService().leaveRoom(*room_);
     countdownText_->setText("No Opponent");
     overTimer_ = sched().after(3000, [this] { engine().scenes().gotoScene("scripts.playMenu", eng::Effect::None); });
 }
@@ -213,7 +217,7 @@ void MultiplayerGame::compareAndSpell() {
     if (compared_) return;
     compared_ = true;
     endWait_.cancel();
-    if (auto id = g().matchId) app().services().gameService().leaveRoom(*id);
+    if (room_) app().services().gameService().leaveRoom(*room_);
     const int mine = int(round().state().currentScore);
     outcome_ = mine > oppScore_ ? "YOUWIN" : mine == oppScore_ ? "TiedGame" : "YOULOSE";
 
@@ -266,8 +270,8 @@ void MultiplayerGame::drop(const std::string& why, const std::string& text) cons
 }
 
 void MultiplayerGame::reactMove(const plat::RoomMessage& m) {
-    const auto& room = g().matchId;
-    const auto& other = g().otherPlayerId;
+    const auto& room = room_;
+    const auto& other = other_;
     if (!room || m.roomId != *room) return drop("another room", m.message);
     if (!other || m.senderId != *other) return drop("not the opponent", m.message);
     if (m.message.size() > kMaxMoveBytes) return drop("too long", m.message);

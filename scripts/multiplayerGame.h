@@ -4,6 +4,7 @@
 // both compare the same scores at the end. Moves travel over the game service's room; every
 // received move is checked before it counts.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "nlohmann/json.hpp"
@@ -56,6 +57,7 @@ private:
     eng::ObjPtr named(const std::string& name) const;
 
     Role role_;
+    std::optional<std::string> room_, other_;
     std::string myScoreAction_, myWordsAction_, theirScoreAction_, theirWordsAction_;
     long long rSeed_ = 0;
     bool haveSeed_ = false;  // the seed the words come from is known (the host's own, or received)

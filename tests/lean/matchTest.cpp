@@ -229,6 +229,24 @@ TEST_F(MatchTest, TheClockEndsBothAtTheSameTieAtNight) {
     lookShot("match-host-outcome-night");
 }
 
+// Hana leaves mid-match (any way out of the screen): her end goes out, so Gus's match ends at once
+// instead of running out its clock, and neither stays in the room.
+TEST_F(MatchTest, LeavingMidMatchEndsItForTheOther) {
+    meet();
+    untilPlay();
+    host_.solve();
+    both(1200);
+    ASSERT_EQ(run("goto scripts.playMenu"), "");
+    both(800);
+    EXPECT_EQ(engine().scenes().current(), "scripts.playMenu");
+    auto* gu = guest_.match();
+    ASSERT_NE(gu, nullptr);
+    EXPECT_TRUE(gu->round().hasEnded());
+    EXPECT_EQ(gu->outcome(), "YOULOSE");
+    EXPECT_TRUE(services().gameService().rooms().empty());
+    EXPECT_TRUE(guest->services().gameService().rooms().empty());
+}
+
 // Gus's last solve is still on its way when Hana's match has ended: she waits for his end before
 // comparing, so both see the tie instead of each their own win.
 TEST_F(MatchTest, AScoreInFlightAtTheEndStillCountsOnBothSides) {
