@@ -145,6 +145,7 @@ struct ModeSettings {
     std::string leaderboard;  // board key submitted at the end ("" = none)
     bool watchesPause = false;
     bool pacesAds = true;
+    bool loadsAds = true;  // the load starts the ad network and loads an interstitial
     bool endSound = true;  // the completed sound when the game stops; false leaves it to the ending
 
     // Messages (the accept and reject lists of the help line).

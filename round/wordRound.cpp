@@ -128,7 +128,7 @@ void WordRound::load() {
         statTable_ = records.statTable(rec::stats::menuFillLength);
     }
 
-    if (settings_.pacesAds) {
+    if (settings_.loadsAds) {
         // The profile of this load also picks the ad units.
         const auto& units = services.config().adUnits(screen.profile.swizz);
         if (!services.ads().isInitialised()) services.ads().init(units.appId, [](const plat::AdEvent&) {});

@@ -16,6 +16,7 @@ qround::ModeSettings leanSettings() {
     m.quiet = true;
     m.keepsRecords = false;
     m.pacesAds = false;
+    m.loadsAds = false;
     m.endSound = false;
     m.watchesPause = true;
     m.firstAttemptSlot = 0;

@@ -90,8 +90,9 @@ TEST_P(LeanScreens, PlayEndReplayAndLeaveWithoutARecord) {
     const LeanCase c = GetParam();
     open("scripts.mainMenu");
     const auto before = records();
-    ASSERT_EQ(run(std::string("goto ") + c.scene + "\nwait 600"), "");
     logLines();
+    ASSERT_EQ(run(std::string("goto ") + c.scene + "\nwait 600"), "");
+    for (const auto& line : logLines()) EXPECT_EQ(line.rfind("ad load interstitial", 0), std::string::npos) << line;
     EXPECT_EQ(text("timerDisplay"), c.clock);
     solve();
     ASSERT_EQ(run("wait 1200"), "");
@@ -105,8 +106,10 @@ TEST_P(LeanScreens, PlayEndReplayAndLeaveWithoutARecord) {
     ASSERT_TRUE(round().hasEnded());
     EXPECT_EQ(run(std::string("expect ") + c.title + "\nexpect Continue\nexpect Play Again"), "");
     EXPECT_NE(driver().findName("testerBar"), nullptr);
-    for (const auto& line : logLines())
+    for (const auto& line : logLines()) {
         EXPECT_TRUE(line.rfind("leaderboard", 0) != 0 || std::string(c.scene) == "scripts.quickPlay") << line;
+        EXPECT_EQ(line.rfind("ad show interstitial", 0), std::string::npos) << line;
+    }
 
     // "Play Again" through the relay: a fresh screen, then "Continue" to the menu behind it.
     auto* scene = engine().scenes().find(c.scene);
