@@ -91,17 +91,21 @@ protected:
     // Hana invites Gus from the play menu; Gus, on his main menu, opens the invitation and joins.
     // `guestLag` holds Gus's phone still that long after Hana's match began.
     // `hostStill`: Hana's phone stands still from the moment her match screen is up until Gus's is.
-    void meet(double guestLag = 0, bool hostStill = false) {
+    // `guestScene` is where Gus is when the invitation comes; `atAlert` runs while its alert is up.
+    void meet(double guestLag = 0, bool hostStill = false, const std::string& guestScene = "scripts.mainMenu",
+              const std::function<void()>& atAlert = {}) {
         ASSERT_EQ(guest->run("tap name:playButton\nwait 600"), "");
         lobbyOf(guest->engine()).doDat();
-        ASSERT_EQ(guest->run("goto scripts.mainMenu\nwait 600"), "");
+        ASSERT_EQ(guest->run("goto " + guestScene + "\nwait 600"), "");
         ASSERT_EQ(run("tap name:playButton\nwait 600"), "");
         lobbyOf(engine()).goToMultiplayer();
         ASSERT_TRUE(services().alerts().choose(1));
         both(200);
         ASSERT_EQ(run("tap Gus"), "");
         both(1300);
-        ASSERT_EQ(guest->run("tap name:inviteBanner\ntap Open"), "");
+        ASSERT_EQ(guest->run("tap name:inviteBanner"), "");
+        if (atAlert) atAlert();
+        ASSERT_EQ(guest->run("tap Open"), "");
         both(200);
         ASSERT_EQ(guest->run("tap From Hana"), "");
         // The join reaches Hana first; Gus's phone may lag behind.
@@ -227,6 +231,24 @@ TEST_F(MatchTest, TheClockEndsBothAtTheSameTieAtNight) {
         EXPECT_LT(t->x, W);
     }
     lookShot("match-host-outcome-night");
+}
+
+// Gus is in the middle of Quick Play when Hana's invitation comes: the alert holds his clock, and
+// "Open" takes him into the match, his Quick Play left behind for good.
+TEST_F(MatchTest, AnInvitationOpenedDuringQuickPlayLeadsIntoTheMatch) {
+    std::string clockAtAlert;
+    meet(0, false, "scripts.quickPlay", [&] {
+        EXPECT_TRUE(guest->g().universalPause);
+        clockAtAlert = guest_.text("timerDisplay");
+        guest->engine().advance(3000);
+        EXPECT_EQ(guest_.text("timerDisplay"), clockAtAlert) << "the clock holds while the alert is up";
+    });
+    EXPECT_FALSE(guest->g().universalPause);
+    untilPlay();
+    EXPECT_EQ(guest_.match()->round().state().list25, host_.match()->round().state().list25);
+    EXPECT_EQ(guest->g().currentScreen, "multiplayer");
+    both(3000);
+    EXPECT_EQ(guest->engine().scenes().current(), "scripts.multiplayerGameP2");
 }
 
 // Hana leaves mid-match (any way out of the screen): her end goes out, so Gus's match ends at once
