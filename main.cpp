@@ -23,13 +23,13 @@ int App::activeTheme() const {
     return themes ? rec::activeTheme(*themes) : 0;
 }
 
-const ScreenLayout& App::layoutScreen() {
+const ScreenLayout& App::layoutScreen(ProfileTable table) {
     ScreenInput in;
     in.contentWidth = engine_.width();
     in.contentHeight = engine_.height();
     in.isAndroid = engine_.device().platformName == "Android";
     if (g.geo.screenYNotch) in.screenYNotch = *g.geo.screenYNotch;
-    screen_ = screenLayout(in);
+    screen_ = screenLayout(in, table);
     screen_.iPadClass = isIPadClassScreen(screen_.geometry.screenWidth, screen_.geometry.screenHeight, g.oniPad);
     const ScreenGeometry& s = screen_.geometry;
     g.geo.centerX = float(s.centerX);

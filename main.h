@@ -126,7 +126,7 @@ public:
 
     // Lays the screen out for this load: geometry, image set and scale, published in `g.geo` and
     // `g.isNotched`. Every scene's load calls it once; `screen()` then answers until the next load.
-    const ScreenLayout& layoutScreen();
+    const ScreenLayout& layoutScreen(ProfileTable table = ProfileTable::Standard);
     const ScreenLayout& screen() const { return screen_; }
     // The active theme 0..18 from the live themeTable (a damaged value reads as 0).
     int activeTheme() const;

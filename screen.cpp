@@ -66,6 +66,40 @@ DeviceProfile deviceProfile(double W, double H, const ScreenInput& in) {
     return findBestMatch(W, H, in);
 }
 
+DeviceProfile leanFindBestMatch(double W, double H, const ScreenInput& in, bool match) {
+    (void)W;
+    if (in.isAndroid) {
+        if (H < 960) return profile("-960", "Android", 540, 960);
+        if (H < 1024) return profile("-1024", "Android", 600, 1024);
+        if (H < 1920) return profile("-1920", "Android", 1200, 1920);
+        return profile("-2560", "Android", 1600, 2560);
+    }
+    // The lean screens keep the large reference on small screens; the match does not.
+    if (H < 960) return match ? profile("-960", "IOS", 640, 960) : profile("-960", "IOS", 1600, 2560);
+    if (H < 1024) return profile("-1024", "IOS", 768, 1024);
+    if (H < 1136) return profile("-1136", "IOS", 640, 1136);
+    if (H < 1920) return profile("-1920", "IOS", 1080, 1920);
+    return profile("-2560", "IOS", 2048, 1536);
+}
+
+DeviceProfile leanDeviceProfile(double W, double H, const ScreenInput& in, bool match) {
+    const bool android = in.isAndroid;
+    if (H == 800 || H == 854) return profile("-960", "Android", 540, 960);
+    if (android && H == 480 && W == 320) return profile("-960", "Android", 540, 960);
+    if (H == 480) return profile("-960", "IOS", 640, 960);
+    if (H == 960 && W == 640) return profile("-960", "IOS", 640, 960);
+    if (H == 960 && W == 540) return profile("-960", "Android", 540, 960);
+    if (H == 1024 && W == 768) return profile("-1024", "IOS", 768, 1024);
+    if (H == 1024 && W == 600) return profile("-1024", "Android", 600, 1024);
+    if (H == 1136) return profile("-1136", "IOS", 640, 1136);
+    if (H == 1280 || W == 720) return profile("-1920", "Android", 1200, 1920);
+    if (H == 1920 || W == 1080 || (W == 1200 && android)) return profile("-1920", "Android", 1200, 1920);
+    if (H == 2048) return profile("-2560", "IOS", 2048, 1536);
+    if (H == 2560 || W == 1600) return profile("-2560", "Android", 1600, 2560);
+    if (H == 1334 || W == 750) return profile("-1920", "IOS", 1200, 1920);
+    return leanFindBestMatch(W, H, in, match);
+}
+
 ScaleRatios scaleMe(double screenWidth, double screenHeight, const DeviceProfile& p) {
     ScaleRatios r;
     r.ratioP1 = p.hizzy > 0 ? screenWidth / p.hizzy : 0;
@@ -74,12 +108,16 @@ ScaleRatios scaleMe(double screenWidth, double screenHeight, const DeviceProfile
     return r;
 }
 
-ScreenLayout screenLayout(const ScreenInput& in) {
+ScreenLayout screenLayout(const ScreenInput& in, ProfileTable table) {
     ScreenLayout layout;
     layout.geometry = computeGeometry(in);
     const double W = layout.geometry.screenWidth;
     const double H = layout.geometry.screenHeight;
-    layout.profile = deviceProfile(W, H, in);
+    switch (table) {
+    case ProfileTable::Standard: layout.profile = deviceProfile(W, H, in); break;
+    case ProfileTable::Lean: layout.profile = leanDeviceProfile(W, H, in); break;
+    case ProfileTable::Match: layout.profile = leanDeviceProfile(W, H, in, true); break;
+    }
     layout.ratios = scaleMe(W, H, layout.profile);
     return layout;
 }

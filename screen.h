@@ -52,6 +52,12 @@ DeviceProfile findBestMatch(double W, double H, const ScreenInput& in);
 
 ScaleRatios scaleMe(double screenWidth, double screenHeight, const DeviceProfile& profile);
 
+// Which profile table a screen picks its image set from: the main one above, the lean screens' own
+// (strict bands, no notch rows), or the match's (the lean one with small non-Android screens on 640x960).
+enum class ProfileTable { Standard, Lean, Match };
+DeviceProfile leanDeviceProfile(double W, double H, const ScreenInput& in, bool match = false);
+DeviceProfile leanFindBestMatch(double W, double H, const ScreenInput& in, bool match = false);
+
 // Everything a scene computes at load, in one go.
 struct ScreenLayout {
     ScreenGeometry geometry;
@@ -59,7 +65,7 @@ struct ScreenLayout {
     ScaleRatios ratios;
     bool iPadClass = false;  // set by the app, which knows `oniPad`
 };
-ScreenLayout screenLayout(const ScreenInput& in);
+ScreenLayout screenLayout(const ScreenInput& in, ProfileTable table = ProfileTable::Standard);
 
 // "images/<swizz>/<name><ImageSuffix>.png"
 std::string iconPath(const DeviceProfile& profile, std::string_view name);

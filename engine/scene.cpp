@@ -118,11 +118,14 @@ void SceneManager::finish() {
         leaving_->sched->cancelAll();
         leaving_->group->removeSelf();
         // A scene left for another one is unloaded; a rebuilt one keeps the new visit's pointers.
+        Scene* left = nullptr;
         if (leaving_->scene != shown_->scene) {
             leaving_->scene->sched_ = nullptr;
             leaving_->scene->view_ = nullptr;
+            left = leaving_->scene;
         }
         leaving_.reset();
+        if (left) left->left();
     }
     if (shown_) {
         shown_->group->isVisible = true;

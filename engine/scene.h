@@ -21,6 +21,9 @@ public:
     virtual void load() {}
     // The builder: fills the visit's fresh group `view` and wires its listeners.
     virtual void build(Group& view) = 0;
+    // After the scene was left for another one, its group and scheduler gone: for what lives outside
+    // them (a service's listener).
+    virtual void left() {}
 
     // The running visit's scheduler and group; valid from load() until the scene is left.
     Scheduler& sched() { return *sched_; }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "screen.h"
+
 namespace qround {
 
 class RoundContext;
@@ -36,6 +38,8 @@ enum class DrawRule {
 enum class ShuffleSeed {
     Clock,        // the engine generator reseeded from the clock in seconds
     DateProduct,  // reseeded with the UTC date's product seed, taken once at load: one permutation a day
+    Fixed,        // reseeded with `fixedShuffleSeed()` before every shuffle
+    Generator,    // the screen's seeded generator (`WordRound::seeded`), never reseeded
 };
 
 // Blanks per target: a count drawn uniformly from `counts`, then a layout drawn uniformly from that
@@ -114,6 +118,18 @@ struct CoinAward {
     bool creditFirst = false;
 };
 
+// How the results overlay is dressed. The defaults are the main modes'; the lean screens have a
+// black backdrop, no title banner, the tester bar and the same rows on every screen size.
+struct ResultsStyle {
+    bool titleBanner = true;
+    bool themed = true;       // theme and night colours; false keeps the default day colours
+    bool promoBanner = true;  // the cross-promotion banner on the preview and the pages
+    bool testerBar = false;   // a dark green bar along the bottom, 1/12 of the screen high
+    int previewRows = 0;      // rows of the preview (0: 5 on iPad-class screens, 6 elsewhere)
+    int rowsPerPage = 0;      // rows of an expanded page (0: 9 on iPad-class screens, 12 elsewhere)
+};
+
+
 struct ModeSettings {
     WordSource wordSource = WordSource::GameDictionary;
     DrawRule drawRule = DrawRule::UniformPool;
@@ -161,6 +177,7 @@ struct ModeSettings {
     std::string leaderboard;  // board key submitted at the end ("" = none)
     bool watchesPause = false;
     bool pacesAds = true;
+    bool loadsAds = true;  // the load starts the ad network and loads an interstitial
     bool endSound = true;  // the completed sound when the game stops; false leaves it to the ending
 
     // Messages (the accept and reject lists of the help line).
@@ -185,6 +202,21 @@ struct ModeSettings {
 
     // What the screen wears around the board (default: the themed look).
     std::function<std::unique_ptr<RoundLook>()> look;
+    ResultsStyle results;
+    // The image-set table the screen picks from at load.
+    quill::ProfileTable profileTable = quill::ProfileTable::Standard;
+
+    // A quiet round plays no sound and shows no help line.
+    bool quiet = false;
+    // A round that keeps no records reads and writes none: no statistics, achievements, goal events
+    // or coins, and the settings are not read again (night mode stays as the last screen left it).
+    bool keepsRecords = true;
+    // The next target's tiles after a skip come 100 ms later instead of at once.
+    bool skipTilesLater = false;
+    // The build lays the screen out but neither deals nor starts the clock; the screen starts the
+    // play itself (`RoundContext::beginPlay`).
+    bool deferredStart = false;
+    std::function<std::uint64_t()> fixedShuffleSeed;  // ShuffleSeed::Fixed
 
     // Hooks. Unset ones do nothing (or the default named).
     // Whether an accepted word sends the letter goal events (default: yes).
@@ -207,6 +239,12 @@ struct ModeSettings {
     std::function<void(RoundContext&)> customEnd;
     // A board of the screen's own in place of the word row (made at every build; null = the row).
     std::function<std::unique_ptr<WordBoard>()> board;
+    // Every clock tick, before the clock moves.
+    std::function<void(RoundContext&)> beforeTick;
+    // A solve (the target itself), before the round moves on.
+    std::function<void(RoundContext&)> solved;
+    // The next word after a solve, before the clock is reset and the word dealt.
+    std::function<void(RoundContext&)> beforeNextWord;
     // WordSource::Custom: fills the pool at the build.
     std::function<std::vector<std::string>(RoundContext&)> fillPool;
     // A pre-draw that found fewer than `preDrawCount` words: the game does not start; the hook says

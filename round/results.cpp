@@ -35,6 +35,13 @@ std::shared_ptr<eng::Rect> cover(eng::Group& parent, float x, float y, float w, 
     r->onTap([](const eng::TapEvent&) { return true; });
     return r;
 }
+// The tester bar: dark green, the full width, a twelfth of the screen high, along the bottom.
+void testerBar(eng::Group& parent, const quill::ScreenGeometry& geo) {
+    const float W = float(geo.screenWidth), H = float(geo.screenHeight);
+    auto bar = eng::newRect(parent, float(geo.screenLeft) + W / 2, float(geo.screenBottom) - H / 24, W, H / 12);
+    bar->setFillColor(0, 0.3f, 0);
+    bar->name = "testerBar";
+}
 } // namespace
 
 PagePlace pagePlace(int i, int rowsPerPage) {
@@ -51,7 +58,10 @@ ResultsOverlay::~ResultsOverlay() {
     shrinkWait_.cancel();
 }
 
-int ResultsOverlay::rowsPerPage() const { return round_.isIPadClass() ? 9 : 12; }
+int ResultsOverlay::rowsPerPage() const {
+    const int rows = round_.settings().results.rowsPerPage;
+    return rows > 0 ? rows : round_.isIPadClass() ? 9 : 12;
+}
 
 std::string ResultsOverlay::attemptsLabel(int row) const {
     if (!round_.settings().attemptsText.empty()) return round_.settings().attemptsText;
@@ -65,31 +75,42 @@ void ResultsOverlay::show() {
     const auto& geo = round_.layout().geometry;
     const float W = float(geo.screenWidth), H = float(geo.screenHeight);
     const float left = float(geo.screenLeft), top = float(geo.screenTop);
-    const bool night = g.isNightMode;
+    const ResultsStyle& style = round_.settings().results;
+    // An unthemed overlay keeps the default colours by day and by night.
+    const bool night = g.isNightMode && style.themed;
+    const eng::Color main = style.themed ? g.mainCo : quill::kDefaultMain;
     const bool notched = round_.layout().profile.isNotched;
 
     preview_ = eng::newGroup(view);
     preview_->name = "results";
     cover(*preview_, float(geo.centerX), float(geo.centerY), W, H, {0, 0, 0, 1});
 
-    auto banner = eng::newRect(*preview_, left + W / 2, top + H / 22, W / 2, H / 11);
-    banner->setFillColor(g.mainCo);
-    banner->setTag("themeType", "buttons");
-    title_ = label(*preview_, round_.settings().title, W / 10, banner->x, banner->y, kLight);
-    if (notched) {
-        banner->y += H / 18;
-        title_->y += H / 18;
+    title_ = label(*preview_, round_.settings().title, W / 10, left + W / 2, top + H / 22, kLight);
+    title_->name = "resultsTitle";
+    // A long title with no banner to hold it is made to fit the screen.
+    if (!style.titleBanner && title_->width() > 0.94f * W) title_->xScale = title_->yScale = 0.94f * W / title_->width();
+    if (style.titleBanner) {
+        auto banner = eng::newRect(*preview_, left + W / 2, top + H / 22, W / 2, H / 11);
+        banner->setFillColor(main);
+        banner->setTag("themeType", "buttons");
+        title_->toFront();
+        if (notched) {
+            banner->y += H / 18;
+            title_->y += H / 18;
+        }
     }
 
     const float boxY = float(geo.centerY) - H / 11;
     auto box = eng::newRect(*preview_, left + W / 2, boxY, 0.9f * W, 5 * H / 11);
     box->setFillColor(kLight);
-    box->setStrokeColor(night ? eng::Color{0.2f, 0.2f, 0.2f, 1} : g.backCo);
-    box->strokeWidth = H / 50;
+    if (style.themed) {
+        box->setStrokeColor(night ? eng::Color{0.2f, 0.2f, 0.2f, 1} : g.backCo);
+        box->strokeWidth = H / 50;
+    }
 
     const float headY = top + 2 * H / 11 + H / 22;
     auto wordsHead = eng::newRect(*preview_, left + 0.05f * W + 0.225f * W, headY, 0.45f * W, H / 11);
-    wordsHead->setFillColor(night ? kNightAccent : g.mainCo);
+    wordsHead->setFillColor(night ? kNightAccent : main);
     auto attemptsHead = eng::newRect(*preview_, left + 0.5f * W + 0.225f * W, headY, 0.45f * W, H / 11);
     attemptsHead->setFillColor(kGrey);
     label(*preview_, "Words", W / 12, wordsHead->x, headY, kLight);
@@ -107,15 +128,16 @@ void ResultsOverlay::show() {
         if (n < 6) exitText_->y -= H / 50;
     }
 
-    round_.app().inHouseAd(*preview_);
+    if (style.promoBanner) round_.app().inHouseAd(*preview_);
+    if (style.testerBar) testerBar(*preview_, geo);
     listenPreview(true);
 
     int shown = n;
     if (n < 6) expandText_->alpha = 0;
-    else shown = round_.isIPadClass() ? 5 : 6;
-    for (int i = 1; i <= shown; ++i) {
+    else shown = style.previewRows > 0 ? style.previewRows : round_.isIPadClass() ? 5 : 6;
+    for (int i = 1; i <= shown && i <= n; ++i) {
         auto word = label(*preview_, capitalised(round_.state().allWordsTable[size_t(i - 1)]), W / 15.5f, left + W / 4, 0,
-                          night ? kNightAccent : g.mainCo);
+                          night ? kNightAccent : main);
         const float h = word->height();
         word->y = top + 2 * H / 11 + 1.2f * float(i) * h + H / 12;
         word->name = "resultWord" + std::to_string(i);
@@ -127,7 +149,9 @@ void ResultsOverlay::show() {
 void ResultsOverlay::listenPreview(bool on) {
     for (auto& t : {expandText_, playAgainText_, exitText_}) t->clearListeners();
     if (!on) return;
-    expandText_->onTap([this](const eng::TapEvent&) { resultsScreenExpand(); return true; });
+    // Fewer than six rows: "Expand Results" is hidden and takes no taps.
+    if (round_.state().allWordsTable.size() >= 6)
+        expandText_->onTap([this](const eng::TapEvent&) { resultsScreenExpand(); return true; });
     if (round_.settings().showPlayAgain)
         playAgainText_->onTap([this](const eng::TapEvent&) { restartGame(); return true; });
     exitText_->onTap([this](const eng::TapEvent&) { goToMainMenu(); return true; });
@@ -159,14 +183,16 @@ void ResultsOverlay::resultsScreenExpand() {
     const auto& geo = round_.layout().geometry;
     const float W = float(geo.screenWidth), H = float(geo.screenHeight);
     const float left = float(geo.screenLeft), top = float(geo.screenTop);
-    const bool night = g.isNightMode;
+    const ResultsStyle& style = round_.settings().results;
+    const bool night = g.isNightMode && style.themed;
+    const eng::Color main = style.themed ? g.mainCo : quill::kDefaultMain;
     const int r = rowsPerPage();
 
     expanded_ = eng::newGroup(view);
     expanded_->name = "resultsPages";
     cover(*expanded_, float(geo.centerX), float(geo.centerY), W, H, kLight);
     auto wordsHead = eng::newRect(*expanded_, left + W / 4, top + H / 22, W / 2, H / 11);
-    wordsHead->setFillColor(night ? kNightAccent : g.mainCo);
+    wordsHead->setFillColor(night ? kNightAccent : main);
     auto attemptsHead = eng::newRect(*expanded_, left + 3 * W / 4, top + H / 22, W / 2, H / 11);
     attemptsHead->setFillColor(kGrey);
     const float labelY = top + H / 20 + (round_.layout().profile.isNotched ? (H / 11) / 5 : 0);
@@ -178,7 +204,7 @@ void ResultsOverlay::resultsScreenExpand() {
     for (int i = 1; i <= n; ++i) {
         const PagePlace place = pagePlace(i, r);
         auto word = label(*expanded_, capitalised(round_.state().allWordsTable[size_t(i - 1)]), W / 15, left + W / 4, 0,
-                          night ? kNightAccent : g.mainCo);
+                          night ? kNightAccent : main);
         word->y = top + 1.2f * float(place.row) * word->height() + H / float(r);
         word->name = "pageWord" + std::to_string(i);
         auto att = label(*expanded_, attemptsLabel(i), W / 15, left + 3 * W / 4, word->y, kGrey);
@@ -194,7 +220,8 @@ void ResultsOverlay::resultsScreenExpand() {
     nextText_->onTap([this](const eng::TapEvent&) { nextPage(); return true; });
     currentPage_ = 1;
     updatePageButtons();
-    round_.app().inHouseAd(*expanded_);
+    if (style.promoBanner) round_.app().inHouseAd(*expanded_);
+    if (style.testerBar) testerBar(*expanded_, geo);
 }
 
 void ResultsOverlay::updatePageButtons() {

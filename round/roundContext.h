@@ -48,6 +48,13 @@ public:
     bool isPoolWord(const std::string& guess) const;
     // `guess`, upper-cased, is in "fiveWordList.txt".
     bool isDictionaryWord(const std::string& guess) const;
+    // The clock, words and score lines as the state has them now.
+    void showLines();
+    // A deferred start's first deal and clock; the end of the game through the normal end.
+    void beginPlay();
+    void endGame();
+    // "fiveWordList.txt", upper case.
+    const WordList& dictionary() const;
     bool allAtMostOneGuess() const;
 
 private:

@@ -39,9 +39,35 @@ public:
     virtual std::vector<eng::ObjPtr> themed() const = 0;
     // Day or night: `extra` are the round's objects (tiles, word row, hearts) to colour with the look's.
     virtual void paint(eng::Group& view, quill::App& app, const std::vector<eng::ObjPtr>& extra) = 0;
+
+    // The board's pictures and places. By default the image set of the screen's profile, the word
+    // row half way down with its places W/5 apart.
+    virtual std::string tilePicture(const quill::ScreenLayout& s, char letter) const { return quill::letterTilePath(s.profile, letter); }
+    virtual std::string outlinePicture(const quill::ScreenLayout& s) const { return quill::iconPath(s.profile, "blankLetterOutlineFlat"); }
+    virtual float tileScale(const quill::ScreenLayout& s) const { return float(s.ratios.scale); }
+    // The white circle behind a tile: its radius is 0.4 of the picture's height times this.
+    virtual float backingScale(const quill::ScreenLayout& s) const { return float(s.geometry.screenWidth / s.profile.hizzy); }
+    // Place k (1-5) of the word row.
+    virtual eng::Point rowPlace(const quill::ScreenLayout& s, int k) const {
+        const auto& g = s.geometry;
+        return {float(g.screenLeft + (2 * k - 1) * g.screenWidth / 10), float(g.screenTop + g.screenHeight / 2)};
+    }
+    // Whether the theme colours the round's objects, and whether a night veil covers the round (a
+    // tile tapped at night then stays under it).
+    virtual bool wearsTheme() const { return true; }
+    virtual bool veiled() const { return true; }
 };
 
 // The themed look: theme colours and pictures, a veil at night.
 std::unique_ptr<RoundLook> themedLook();
+
+// The lean look: no banners, themes or veil; its own night colours and the large letter pictures.
+struct LeanOptions {
+    bool endCircle = true;        // the black circle that ends the game, top left
+    bool skip = true;             // the skip circle takes taps (else it is there, fully transparent)
+    std::string letterFolder = "Android";  // "images/<folder>/letter<L>Flat-2560.png"
+    bool match = false;           // the match's counters: own words and score left, the opponent's right
+};
+std::unique_ptr<RoundLook> leanLook(LeanOptions options = {});
 
 } // namespace qround

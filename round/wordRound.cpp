@@ -100,6 +100,10 @@ bool RoundContext::isValidWord(const std::string& guess) const {
 }
 bool RoundContext::isPoolWord(const std::string& guess) const { return checkDictionary(state.listOfWordsDup, guess, state.word.choseWord); }
 bool RoundContext::isDictionaryWord(const std::string& guess) const { return round_.dictionary().contains(toUpperWord(guess)); }
+void RoundContext::showLines() { round_.showLines(); }
+void RoundContext::beginPlay() { round_.beginPlay(); }
+void RoundContext::endGame() { round_.killClock(); }
+const WordList& RoundContext::dictionary() const { return round_.dictionary(); }
 
 WordRound::WordRound(quill::GameScene& scene, ModeSettings settings)
     : scene_(scene), settings_(std::move(settings)), steps_(scene.app().engine().clock()) {}
@@ -113,7 +117,7 @@ void WordRound::load() {
     auto& eng = scene_.engine();
     auto& services = app().services();
     // Geometry first, before anything else of the screen.
-    const ScreenLayout& screen = scene_.app().layoutScreen();
+    const ScreenLayout& screen = scene_.app().layoutScreen(settings_.profileTable);
     if (settings_.drawRule != DrawRule::PreDrawnSeeded) services.random().seed(uint64_t(eng.clock().epochSeconds()));
     else if (settings_.seedFromClock) seeded = SeededGenerator(eng.clock().epochSeconds());
     if (settings_.shuffleSeed == ShuffleSeed::DateProduct) {
@@ -126,19 +130,23 @@ void WordRound::load() {
     g().testAmazon = targetStore() == "amazon";
     g().currentScreen = settings_.screenTag;
 
-    auto& records = app().records();
-    themeTable_ = records.read(rec::keys::themeTable);
-    settingsTable_ = records.read(rec::keys::settingsTable);
-    g().isNightMode = settingsTable_->flag(rec::settings::nightMode, false);
-    g().isSoundFxOn = settingsTable_->flag(rec::settings::soundFx, true);
-    g().isMusicOn = settingsTable_->flag(rec::settings::music, true);
-    achTable_ = records.achTable();
-    statTable_ = records.statTable(rec::stats::menuFillLength);
+    if (settings_.keepsRecords) {
+        auto& records = app().records();
+        themeTable_ = records.read(rec::keys::themeTable);
+        settingsTable_ = records.read(rec::keys::settingsTable);
+        g().isNightMode = settingsTable_->flag(rec::settings::nightMode, false);
+        g().isSoundFxOn = settingsTable_->flag(rec::settings::soundFx, true);
+        g().isMusicOn = settingsTable_->flag(rec::settings::music, true);
+        achTable_ = records.achTable();
+        statTable_ = records.statTable(rec::stats::menuFillLength);
+    }
 
-    // The profile of this load also picks the ad units.
-    const auto& units = services.config().adUnits(screen.profile.swizz);
-    if (!services.ads().isInitialised()) services.ads().init(units.appId, [](const plat::AdEvent&) {});
-    services.ads().load("interstitial", units.interstitial);
+    if (settings_.loadsAds) {
+        // The profile of this load also picks the ad units.
+        const auto& units = services.config().adUnits(screen.profile.swizz);
+        if (!services.ads().isInitialised()) services.ads().init(units.appId, [](const plat::AdEvent&) {});
+        services.ads().load("interstitial", units.interstitial);
+    }
 
     const auto wordsDir = eng.resources();
     dictTable = buildDictionary(wordsDir);
@@ -159,9 +167,6 @@ void WordRound::build(eng::Group& view) {
     view_ = &view;
     const float W = float(layout().geometry.screenWidth), H = float(layout().geometry.screenHeight);
     const float top = float(layout().geometry.screenTop), left = float(layout().geometry.screenLeft);
-    const auto& profile = layout().profile;
-    const float scale = float(layout().ratios.scale);
-
     // Every game starts afresh, also a rebuild without a load.
     state_ = {};
     results_.reset();
@@ -195,7 +200,8 @@ void WordRound::build(eng::Group& view) {
     wordRow->name = "wordRow";
     if (settings_.livesRule.hearts > 0) buildHearts();
 
-    startGame();
+    begun_ = !settings_.deferredStart;
+    if (begun_) startGame();
     if (xButton) xButton->onTap([this](const eng::TapEvent&) { goHome(); return true; });
     look_->finish(view, app(), std::vector<eng::ObjPtr>(livesImages.begin(), livesImages.end()));
 
@@ -208,7 +214,7 @@ void WordRound::build(eng::Group& view) {
         if (settings_.watchesPause) steps_.setPaused(g().universalPause);
         steps_.step();
     });
-    gameTimer = steps_.every(1000, [this] { updateGame(); });
+    if (begun_) gameTimer = steps_.every(1000, [this] { updateGame(); });
 
     // The permanent outlines over the cells of the board: the five slots of the word row, or a
     // screen's own board's cells.
@@ -216,17 +222,24 @@ void WordRound::build(eng::Group& view) {
     if (board_) {
         for (const auto& c : set_.cells) outlines.push_back(c.at);
     } else {
-        for (int k = 1; k <= 5; ++k) outlines.push_back({left + (2 * k - 1) * W / 10, top + H / 2});
+        for (int k = 1; k <= 5; ++k) outlines.push_back(look_->rowPlace(layout(), k));
     }
     for (const auto& at : outlines) {
-        const std::string path = iconPath(profile, "blankLetterOutlineFlat");
-        auto o = eng::newImage(view, path, at.x, at.y);
-        o->xScale = o->yScale = scale;
+        auto o = eng::newImage(view, look_->outlinePicture(layout()), at.x, at.y);
+        o->xScale = o->yScale = look_->tileScale(layout());
         o->name = "outline";
     }
     if (settings_.livesRule.hearts > 0) heartbeat(false);
     // Nothing to deal (an empty or missing word list): the game ends the normal way once the screen is up.
-    if (state_.word.choseWord.empty() && !abandoned_) scene_.sched().after(0, [this] { killClock(); });
+    if (begun_ && state_.word.choseWord.empty() && !abandoned_) scene_.sched().after(0, [this] { killClock(); });
+}
+
+void WordRound::beginPlay() {
+    if (begun_ || state_.ended) return;
+    begun_ = true;
+    startGame();
+    gameTimer = steps_.every(1000, [this] { updateGame(); });
+    if (state_.word.choseWord.empty()) scene_.sched().after(0, [this] { killClock(); });
 }
 
 std::vector<std::string> WordRound::sourceWords() {
@@ -410,8 +423,19 @@ void WordRound::generateLetters() {
 }
 
 void WordRound::shuffleTiles(std::string& letters) {
+    if (settings_.shuffleSeed == ShuffleSeed::Generator) {
+        if (!seeded) seeded = SeededGenerator(0);
+        for (size_t i = letters.size(); i >= 2; --i) {
+            const auto j = size_t(seeded->random(1, int(i)));
+            std::swap(letters[i - 1], letters[j - 1]);
+        }
+        return;
+    }
     auto& rng = app().services().random();
-    rng.seed(settings_.shuffleSeed == ShuffleSeed::DateProduct ? dateSeed_ : uint64_t(scene_.engine().clock().epochSeconds()));
+    uint64_t seed = uint64_t(scene_.engine().clock().epochSeconds());
+    if (settings_.shuffleSeed == ShuffleSeed::DateProduct) seed = dateSeed_;
+    else if (settings_.shuffleSeed == ShuffleSeed::Fixed && settings_.fixedShuffleSeed) seed = settings_.fixedShuffleSeed();
+    rng.seed(seed);
     for (size_t i = letters.size(); i >= 2; --i) {
         const auto j = size_t(rng.range(1, int64_t(i)));
         std::swap(letters[i - 1], letters[j - 1]);
@@ -421,21 +445,18 @@ void WordRound::shuffleTiles(std::string& letters) {
 float WordRound::tileRadius(const std::string& path) const {
     const eng::Point size = scene_.engine().imageSize(path);
     const float h = size.y > 0 ? size.y : 96.f;
-    return 0.4f * h * float(layout().geometry.screenWidth / layout().profile.hizzy);
+    return 0.4f * h * look_->backingScale(layout());
 }
 
 void WordRound::createWordGuess(const std::string& pattern) {
-    const float W = float(layout().geometry.screenWidth), H = float(layout().geometry.screenHeight);
-    const float left = float(layout().geometry.screenLeft), top = float(layout().geometry.screenTop);
-    const float scale = float(layout().ratios.scale);
+    const float scale = look_->tileScale(layout());
     wordRow->clear();
     wordRow->setTag("target", state_.word.choseWord);
     wordRow->setTag("pattern", pattern);
     for (int k = 1; k <= 5 && k <= int(pattern.size()); ++k) {
         const char c = pattern[size_t(k - 1)];
-        const float x = left + (2 * k - 1) * W / 10, y = top + H / 2;
-        const std::string path = c == '_' ? iconPath(layout().profile, "blankLetterOutlineFlat")
-                                          : letterTilePath(layout().profile, upper(c));
+        const auto [x, y] = look_->rowPlace(layout(), k);
+        const std::string path = c == '_' ? look_->outlinePicture(layout()) : look_->tilePicture(layout(), upper(c));
         auto circle = eng::newCircle(*wordRow, x, y, tileRadius(path));
         circle->setFillColor(1, 1, 1);
         if (c == '_') circle->isVisible = false;
@@ -460,11 +481,11 @@ eng::Point WordRound::bankPlace(int i) const {
 
 void WordRound::makeLetters() {
     if (state_.ended || !view_) return;
-    const float scale = float(layout().ratios.scale);
+    const float scale = look_->tileScale(layout());
     destroyLetters();
     for (int i = 1; i <= 10 && i <= int(state_.word.playLetters.size()); ++i) {
         const char c = state_.word.playLetters[size_t(i - 1)];
-        const std::string path = letterTilePath(layout().profile, upper(c));
+        const std::string path = look_->tilePicture(layout(), upper(c));
         const auto [x, y] = bankPlace(i);
         auto circle = eng::newCircle(*view_, x, y, tileRadius(path));
         circle->setFillColor(1, 1, 1);
@@ -503,13 +524,17 @@ void WordRound::destroyLetters() {
 
 // ---------------------------------------------------------------- placing and judging
 
-void WordRound::playClick() { app().playSound(kClick); }
+void WordRound::playClick() {
+    if (!settings_.quiet) app().playSound(kClick);
+}
 void WordRound::playCorrect() {
+    if (settings_.quiet) return;
     auto& rng = app().services().random();
     rng.seed(uint64_t(scene_.engine().clock().epochSeconds()));
     app().playSound(kCorrect[size_t(rng.range(1, 3) - 1)]);
 }
 void WordRound::playWrong() {
+    if (settings_.quiet) return;
     app().services().random().seed(uint64_t(scene_.engine().clock().epochSeconds()));
     app().playSound(kWrong);
 }
@@ -534,7 +559,7 @@ void WordRound::decideChoice(int num) {
             }
         }
     tile->clearListeners();
-    if (!g().isNightMode)
+    if (!g().isNightMode || !look_->veiled())
         for (size_t i = 0; i < 10; ++i) {
             if (letterObjsBacking[i]) letterObjsBacking[i]->toFront();
             if (letterObjs[i]) letterObjs[i]->toFront();
@@ -561,9 +586,7 @@ void WordRound::putBackLetters(int num) {
         if (!c.empty()) ++k;
     if (k < 1 || k > int(state_.word.locationTable.size())) return;
     const int p = state_.word.locationTable[size_t(k - 1)];
-    const float W = float(layout().geometry.screenWidth), H = float(layout().geometry.screenHeight);
-    const float x = float(layout().geometry.screenLeft) + (2 * p - 1) * W / 10;
-    const float y = float(layout().geometry.screenTop) + H / 2;
+    const auto [x, y] = look_->rowPlace(layout(), p);
     auto& tile = letterObjs[size_t(num - 1)];
     auto& circle = letterObjsBacking[size_t(num - 1)];
     scene_.sched().tween(tile, {.x = x, .y = y, .time = 500, .ease = eng::Ease::OutQuad});
@@ -593,7 +616,7 @@ void WordRound::checkWin() {
     if (judged.verdict == Verdict::Solved) {
         state_.totTime += settings_.clockRule.onAccept;
         if (settings_.clockRule.resetOnAccept) state_.totTime = settings_.clockRule.start;
-        if (!settings_.sendsLetterGoals || settings_.sendsLetterGoals(context_)) {
+        if (settings_.keepsRecords && (!settings_.sendsLetterGoals || settings_.sendsLetterGoals(context_))) {
             for (const auto& w : board_ ? board_->goalWords(set_, guess) : std::vector<std::string>{guess}) {
                 app().decideGoals(false, "letterFront", w);
                 app().decideGoals(false, "letterBack", w);
@@ -620,11 +643,11 @@ void WordRound::checkWin() {
             }
         }
         showHelp(message);
-        if (settings_.firstAttemptSlot && attempts == 1) {
+        if (settings_.keepsRecords && settings_.firstAttemptSlot && attempts == 1) {
             markAch(settings_.firstAttemptSlot);
             saveRecord(rec::keys::achTable);
         }
-        if (settings_.lateSolveSlot && attempts > 5) {
+        if (settings_.keepsRecords && settings_.lateSolveSlot && attempts > 5) {
             markAch(settings_.lateSolveSlot);
             saveRecord(rec::keys::achTable);
         }
@@ -641,8 +664,9 @@ void WordRound::checkWin() {
             state_.allWordsTable[idx] = guess;
         if (settings_.resultsListSolvedWords) state_.allWordsTable.push_back(guess);
         setWordsLine();
+        if (settings_.solved) settings_.solved(context_);
         const std::string up = toUpperWord(guess);
-        if (settings_.countsOtherValidWords && up != toUpperWord(state_.word.choseWord) && !usedWord(state_.word.usedWords, up)) {
+        if (settings_.keepsRecords && settings_.countsOtherValidWords && up != toUpperWord(state_.word.choseWord) && !usedWord(state_.word.usedWords, up)) {
             statTable_->set(rec::stats::numNotRightClose, rec::statEntry(*statTable_, rec::stats::numNotRightClose) + 1);
             state_.word.usedWords.push_back(up);
         }
@@ -706,6 +730,7 @@ void WordRound::giveItBack() {
 }
 
 void WordRound::showHelp(const std::string& text) {
+    if (settings_.quiet || !helpText) return;
     helpText->setText(text);
     helpText->alpha = 1;
     scene_.sched().after(2000, [this] {
@@ -727,6 +752,12 @@ void WordRound::setClockLine() {
 
 void WordRound::floorClock() {
     if (settings_.clockRule.floorAtZero && state_.totTime < 0) state_.totTime = 0;
+}
+
+void WordRound::showLines() {
+    setClockLine();
+    setWordsLine();
+    if (scoreText) scoreText->setText(look_->scoreText(int(state_.currentScore)));
 }
 
 void WordRound::setWordsLine() {
@@ -759,6 +790,7 @@ void WordRound::nextRound() {
         return;
     }
     giveItBack();
+    if (settings_.beforeNextWord) settings_.beforeNextWord(context_);
     if (settings_.scoreRule == ScoreRule::SecondsLeft && scoreText) scoreText->setText(look_->scoreText(int(state_.currentScore)));
     if (settings_.clockRule.resetEachWord) {
         state_.totTime = settings_.clockRule.start;
@@ -778,9 +810,18 @@ void WordRound::cancelPendingSteps() {
 }
 
 void WordRound::skipWord() {
-    if (state_.ended) return;
-    // The judged word's pending steps belong to it; they must not act on the next target.
+    if (state_.ended || !begun_) return;
+    // The judged word's pending steps belong to it; they must not act on the next target. A solve
+    // waiting for its next word still earns what that next word would have given it.
+    const bool solvePending = ayeTimer.isActive();
     cancelPendingSteps();
+    if (solvePending && settings_.beforeNextWord) {
+        settings_.beforeNextWord(context_);
+        if (settings_.clockRule.resetEachWord) {
+            state_.totTime = settings_.clockRule.start;
+            setClockLine();
+        }
+    }
     showHelp(settings_.skipMessage);
     state_.numSkips += 1;
     state_.totTime += settings_.clockRule.onSkip;
@@ -808,11 +849,20 @@ void WordRound::skipWord() {
     else state_.iteratorCheck += 1;
     resetWordState();
     state_.word.myActives = 0;
+    if (settings_.skipTilesLater) {
+        dealTarget(false);
+        mlTimer = steps_.after(100, [this] { makeLetters(); });
+        nightMode();
+        nightTimer = scene_.sched().after(100, [this] { nightMode(); });
+        return;
+    }
     dealTarget(true);
     nightMode();
 }
 
 void WordRound::updateGame() {
+    if (state_.ended) return;
+    if (settings_.beforeTick) settings_.beforeTick(context_);
     if (state_.ended) return;
     state_.totTime += settings_.clockRule.step;
     floorClock();
@@ -844,7 +894,7 @@ void WordRound::killClock() {
     state_.word.myActives = 0;
     if (skipButton) skipButton->clearListeners();
     if (xButton) xButton->clearListeners();
-    if (settings_.endSound) app().playSound(kCompleted);
+    if (settings_.endSound && !settings_.quiet) app().playSound(kCompleted);
     for (auto& h : scaleUp) h.cancel();
     for (auto& h : scaleDown) h.cancel();
     state_.heartbeatStopped = true;
@@ -871,8 +921,9 @@ void WordRound::standardEnd() {
         state_.currentBoard = settings_.leaderboard;
     }
     destroyLetters();
-    if (settings_.endGoalEvents) settings_.endGoalEvents(context_);
+    if (settings_.endGoalEvents && settings_.keepsRecords) settings_.endGoalEvents(context_);
     resultsScreen();
+    if (!settings_.keepsRecords) return;
     if (settings_.endRecords) settings_.endRecords(context_);
     saveRecord(rec::keys::achTable);
     saveRecord(rec::keys::statTable);
@@ -905,15 +956,19 @@ bool WordRound::allAtMostOneGuess() const {
     return std::all_of(state_.attemptTable.begin(), state_.attemptTable.end(), [](int a) { return a <= 1; });
 }
 
-void WordRound::markAch(std::size_t slot) { rec::setUnlockMe(*achTable_, slot); }
+void WordRound::markAch(std::size_t slot) {
+    if (achTable_) rec::setUnlockMe(*achTable_, slot);
+}
 
-void WordRound::saveRecord(const char* key) { app().records().save(key); }
+void WordRound::saveRecord(const char* key) {
+    if (settings_.keepsRecords) app().records().save(key);
+}
 
 // ---------------------------------------------------------------- results
 
 void WordRound::resultsScreen() {
     std::optional<CoinAward> award;
-    if (settings_.coinRule) award = settings_.coinRule(context_);
+    if (settings_.coinRule && settings_.keepsRecords) award = settings_.coinRule(context_);
     if (settings_.pacesAds) {
         const int draw = int(app().services().random().range(1, 100));
         if (paceInterstitial(draw, g().numCanAdPlay)) {
@@ -961,7 +1016,9 @@ std::vector<eng::ObjPtr> WordRound::themeList() const {
     return list;
 }
 
-void WordRound::applyTheme() { app().setTheme(themeList()); }
+void WordRound::applyTheme() {
+    if (look_ && look_->wearsTheme()) app().setTheme(themeList());
+}
 
 void WordRound::nightMode() {
     // The hearts keep their colour by day; at night their role paints them.

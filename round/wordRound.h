@@ -64,6 +64,11 @@ public:
     void nightMode();
     void destroyLetters();
     void makeLetters();
+    // A deferred start: deals the first target and starts the clock.
+    void beginPlay();
+    bool hasBegun() const { return begun_; }
+    // Shows the clock, words and score lines as the state has them.
+    void showLines();
     // Starts the pre-draw of a PreDrawnSeeded mode (`choose25`).
     void choosePositions();
 
@@ -171,6 +176,7 @@ private:
     quill::GameScene& scene_;
     ModeSettings settings_;
     eng::Group* view_ = nullptr;
+    bool begun_ = false;
     plat::TablePtr statTable_, achTable_, themeTable_, settingsTable_;
     RoundState state_;
     eng::Scheduler steps_;

@@ -6,6 +6,10 @@
 
 #include "scripts/challengeRuns/challengeRuns.h"
 #include "scripts/challengeRuns/challengesMenu.h"
+#include "scripts/challengeRuns/oneWayRoad.h"
+#include "scripts/challengeRuns/tournament10.h"
+#include "scripts/multiplayerGame.h"
+#include "scripts/quickPlay.h"
 #include "scripts/dailyPlay.h"
 #include "scripts/mainMenu.h"
 #include "scripts/options.h"
@@ -24,6 +28,11 @@ namespace {
 template <class S>
 std::unique_ptr<eng::Scene> make(App& app) {
     return std::make_unique<S>(app);
+}
+
+template <MultiplayerGame::Role R>
+std::unique_ptr<eng::Scene> makeMatch(App& app) {
+    return std::make_unique<MultiplayerGame>(app, R);
 }
 
 const std::array kScenes{
@@ -45,11 +54,11 @@ const std::array kScenes{
     SceneRow{"scripts.challengeRuns.combination", "", "combination", "", challenges::makeCombo},
     SceneRow{"scripts.challengeRuns.crossWord", "crossword", "crossWord", "", challenges::makeCrossWord},
     SceneRow{"scripts.challengeRuns.freestyle", "freestyle", "freestyle", "", challenges::makeSandBox},
-    SceneRow{"scripts.quickPlay", "timed", "", "", nullptr},
-    SceneRow{"scripts.challengeRuns.tournament10", "tournament10", "", "", nullptr},
-    SceneRow{"scripts.challengeRuns.oneWayRoad", "onewayroad", "", "", nullptr},
-    SceneRow{"scripts.multiplayerGameP1", "", "", "", nullptr},
-    SceneRow{"scripts.multiplayerGameP2", "", "", "", nullptr},
+    SceneRow{"scripts.quickPlay", "timed", "", "", make<QuickPlay>},
+    SceneRow{"scripts.challengeRuns.tournament10", "tournament10", "", "", make<FastForward>},
+    SceneRow{"scripts.challengeRuns.oneWayRoad", "onewayroad", "", "", make<OneWayRoad>},
+    SceneRow{"scripts.multiplayerGameP1", "", "", "", makeMatch<MultiplayerGame::Role::Host>},
+    SceneRow{"scripts.multiplayerGameP2", "", "", "", makeMatch<MultiplayerGame::Role::Guest>},
 };
 
 } // namespace

@@ -1,0 +1,42 @@
+#include "scripts/challengeRuns/oneWayRoad.h"
+
+#include "engine/engine.h"
+#include "round/roundLook.h"
+#include "scripts/leanRound.h"
+
+namespace quill {
+
+std::uint64_t roadDateSeed(int year, int month, int day) {
+    const auto y = std::uint64_t(year), m = std::uint64_t(month), d = std::uint64_t(day);
+    return y * d * m * d * 12 * y * 10;
+}
+
+OneWayRoad::OneWayRoad(App& app) : RoundScene(app, settings(this)) {}
+
+qround::ModeSettings OneWayRoad::settings(OneWayRoad* self) {
+    qround::ModeSettings m = leanSettings();
+    m.drawRule = qround::DrawRule::PreDrawnSeeded;
+    m.preDrawCount = 25;
+    m.clockRule = {.start = 0, .step = +1, .resetEachWord = false};
+    m.endRule = {.allSolved = true};
+    m.showsScoreLine = false;
+    m.wordsOutOf = 25;
+    m.shuffleSeed = qround::ShuffleSeed::Fixed;
+    m.fixedShuffleSeed = [self] { return self->dateSeed_; };
+    m.title = "One Way Road Challenge";
+    m.replayName = "onewayroad";
+    m.screenTag = "dailyPlay";
+    m.exitButton = {.label = "Continue", .scene = "scripts.challengeRuns.challengesMenu", .effect = "fade"};
+    m.look = [] { return qround::leanLook({.skip = false, .letterFolder = "Letters"}); };
+    return m;
+}
+
+void OneWayRoad::loaded() {
+    // The words come from seed 21 for every player on every day; the bank order from today's date.
+    const auto d = engine().clock().utc();
+    g().myDate = {std::to_string(d.year), App::formatNumber(d.month), App::formatNumber(d.day)};
+    dateSeed_ = roadDateSeed(d.year, d.month, d.day);
+    round().seedWith(21);
+}
+
+} // namespace quill

@@ -1,0 +1,320 @@
+#include "scripts/multiplayerGame.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "engine/engine.h"
+#include "platform/gameService.h"
+#include "platform/services.h"
+#include "round/roundLook.h"
+#include "scripts/leanRound.h"
+#include "theme.h"
+
+namespace quill {
+
+namespace {
+using nlohmann::json;
+constexpr std::size_t kMaxMoveBytes = 256;
+constexpr long long kMaxSeed = 2147483647;
+const std::string kSeedAction = "DECIDERANDOM";
+const std::string kEndMark = "endGame";
+} // namespace
+
+MultiplayerGame::MultiplayerGame(App& app, Role role) : RoundScene(app, settings(this)), role_(role) {
+    // In the action names P1 is the host and P2 the guest, whichever side reads them.
+    const bool host = role == Role::Host;
+    myScoreAction_ = host ? "increaseP1Score" : "increaseP2Score";
+    myWordsAction_ = host ? "decreaseWordsP1" : "decreaseWordsP2";
+    theirScoreAction_ = host ? "increaseP2Score" : "increaseP1Score";
+    theirWordsAction_ = host ? "decreaseWordsP2" : "decreaseWordsP1";
+}
+
+qround::ModeSettings MultiplayerGame::settings(MultiplayerGame* self) {
+    qround::ModeSettings m = leanSettings();
+    m.drawRule = qround::DrawRule::PreDrawnSeeded;
+    m.preDrawCount = kWords;
+    m.clockRule = {.start = 120 * kWords / 5, .step = -1, .resetEachWord = false};
+    m.endRule = {.clockZero = true, .allSolved = true};
+    m.shuffleSeed = qround::ShuffleSeed::Generator;
+    m.deferredStart = true;
+    m.watchesPause = false;
+    m.wordsOutOf = kWords;
+    m.title = "Multiplayer";
+    m.showPlayAgain = false;
+    // A tag the invitation banner leaves alone: nothing takes a player out of a match.
+    m.screenTag = "multiplayer";
+    m.profileTable = ProfileTable::Match;
+    m.look = [] { return qround::leanLook({.endCircle = false, .match = true}); };
+    m.exitButton = {.label = "Continue", .scene = "scripts.playMenu", .effect = "none"};
+    m.solved = [self](qround::RoundContext& r) {
+        r.state.currentScore += 25;
+        r.showLines();
+        self->sendMove(json::array({self->myScoreAction_, 25, self->myWordsAction_}));
+    };
+    m.judge = [self](qround::RoundContext& r, const std::string& guess) {
+        if (!isOtherWord(r, guess)) return qround::Judgement{};
+        r.state.currentScore += 15;
+        r.showLines();
+        self->sendMove(json::array({self->myScoreAction_, 15}));
+        return otherWordJudgement();
+    };
+    m.customEnd = [self](qround::RoundContext&) { self->matchEnd(); };
+    return m;
+}
+
+void MultiplayerGame::loaded() {
+    // The room and the opponent of this match, kept: the menus clear the shared ones on entry, which
+    // can come before this screen has finished leaving.
+    room_ = g().matchId;
+    other_ = g().otherPlayerId;
+    if (role_ == Role::Host) {
+        rSeed_ = engine().clock().epochSeconds() % (kMaxSeed + 1);
+        haveSeed_ = true;
+    } else {
+        rSeed_ = 0;
+        haveSeed_ = false;
+    }
+    g().rSeed = rSeed_;
+    round().seedWith(rSeed_);
+}
+
+void MultiplayerGame::beforeBuild() {
+    drawn_ = holding_ = ended_ = gotEnd_ = sentEnd_ = compared_ = false;
+    oppScore_ = 0;
+    oppWords_ = kWords;
+    step_ = 0;
+    outcome_.clear();
+    hidden_.clear();
+}
+
+eng::ObjPtr MultiplayerGame::named(const std::string& name) const {
+    eng::ObjPtr found;
+    eng::walk(const_cast<MultiplayerGame*>(this)->view(), [&](const eng::DisplayObject& o) {
+        if (!found && o.name == name) found = std::const_pointer_cast<eng::DisplayObject>(o.shared_from_this());
+    }, false);
+    return found;
+}
+
+void MultiplayerGame::build(eng::Group& view) {
+    RoundScene::build(view);
+    const auto& geo = app().screen().geometry;
+    const float W = float(geo.screenWidth), H = float(geo.screenHeight);
+    const float left = float(geo.screenLeft), top = float(geo.screenTop);
+    const bool night = g().isNightMode;
+    const eng::Color ink = night ? eng::Color{1, 1, 1, 1} : eng::Color{0, 0, 0, 1};
+    auto text = [&](const std::string& s, const std::string& name, float x, float y, float size) {
+        auto t = eng::newText(view, {.text = s, .font = "Kronika", .size = size, .x = x, .y = y});
+        t->setFillColor(ink);
+        t->name = name;
+        return t;
+    };
+    // The opponent's side mirrors the own one on the left.
+    auto ownWords = named("wordsLeftP1"), ownScore = named("scoreLeft");
+    const float size = W / 9;
+    oppWordsText_ = text(std::to_string(kWords), "wordsLeftP2", left + 5 * W / 6, ownWords ? ownWords->y : top + H / 14, size);
+    oppScoreText_ = text("0", "scoreRight", left + 5 * W / 6, ownScore ? ownScore->y : top + H / 14 + 1.3f * size, size);
+    countdownText_ = text("Game Begins in 5", "countdown", left + W / 2, top + H / 2, W / 9);
+    // Which pair of numbers is whose.
+    auto caption = [&](const std::string& s, float x) {
+        auto t = eng::newText(view, {.text = s, .font = "GeosansLight", .size = W / 18, .x = x, .y = oppScoreText_->y + 0.85f * size});
+        t->setFillColor(ink);
+        return t;
+    };
+    auto you = caption("You", left + W / 6);
+    auto them = caption("Opponent", left + 5 * W / 6);
+
+    for (const char* n : {"timerDisplay", "skipButton", "wordsLeftP1", "scoreLeft"})
+        if (auto o = named(n)) hidden_.push_back(o);
+    for (const eng::ObjPtr& o : std::initializer_list<eng::ObjPtr>{oppWordsText_, oppScoreText_, you, them}) hidden_.push_back(o);
+    for (const auto& c : view.children())
+        if (c->name == "outline") hidden_.push_back(c);
+    for (auto& o : hidden_) o->isVisible = false;
+
+    // The listener first, then the seed: a reply to it finds the listener there.
+    app().services().gameService().setMessageListener([this](const plat::RoomMessage& m) { reactMove(m); });
+    sendSeed();
+    countdown_ = sched().every(1000, [this] { countdownTick(); });
+}
+
+void MultiplayerGame::left() {
+    // A match screen that follows has its own listener and room by now.
+    if (dynamic_cast<MultiplayerGame*>(engine().scenes().find(engine().scenes().current()))) return;
+    app().services().gameService().setMessageListener({});
+    // However the screen was left, the opponent is not left waiting out the clock.
+    if (!sentEnd_) sendEnd();
+    if (room_) app().services().gameService().leaveRoom(*room_);
+}
+
+void MultiplayerGame::sendMove(const json& move) {
+    const auto& room = room_;
+    const auto& other = other_;
+    if (!room || !other) return;
+    app().services().gameService().sendReliable(*room, {*other}, move.dump());
+}
+
+void MultiplayerGame::sendSeed() { sendMove(json::array({kSeedAction, role_ == Role::Host ? rSeed_ : 0})); }
+
+void MultiplayerGame::sendEnd() {
+    sentEnd_ = true;
+    sendMove(json::array({nullptr, nullptr, nullptr, kEndMark}));
+}
+
+void MultiplayerGame::countdownTick() {
+    if (ended_) return;
+    ++step_;
+    if (role_ == Role::Host) sendSeed();  // again at every step, in case the first one found no listener
+    if (step_ <= 5) {
+        countdownText_->setText("Game Begins in " + std::to_string(5 - step_));
+        return;
+    }
+    countdown_.cancel();
+    if (haveSeed_) {
+        startPlay();
+        return;
+    }
+    // "Game Begins in 0" stays until the host's seed comes, or the wait runs out.
+    holding_ = true;
+    seedWait_ = sched().after(kSeedWaitMs, [this] { giveUpWaiting(); });
+}
+
+void MultiplayerGame::startPlay() {
+    if (drawn_ || ended_) return;
+    holding_ = false;
+    seedWait_.cancel();
+    drawn_ = true;
+    countdownText_->isVisible = false;
+    for (auto& o : hidden_) o->isVisible = true;
+    round().seedWith(rSeed_);
+    round().beginPlay();
+    round().nightMode();
+    round().nightMode();
+}
+
+void MultiplayerGame::giveUpWaiting() {
+    if (drawn_ || ended_) return;
+    holding_ = false;
+    ended_ = true;
+    std::cerr << "match: no seed from the host; the match ends\n";
+    sendEnd();
+    if (room_) app().services().gameService().leaveRoom(*room_);
+    countdownText_->setText("No Opponent");
+    overTimer_ = sched().after(3000, [this] { engine().scenes().gotoScene("scripts.playMenu", eng::Effect::None); });
+}
+
+void MultiplayerGame::matchEnd() {
+    ended_ = true;
+    countdown_.cancel();
+    seedWait_.cancel();
+    holding_ = false;
+    if (!sentEnd_) sendEnd();
+    round().freezeTiles();
+    // A move sent just before the other's end may still be on its way: wait a little for its end.
+    if (gotEnd_) compareAndSpell();
+    else endWait_ = sched().after(kEndWaitMs, [this] { compareAndSpell(); });
+}
+
+void MultiplayerGame::compareAndSpell() {
+    if (compared_) return;
+    compared_ = true;
+    endWait_.cancel();
+    if (room_) app().services().gameService().leaveRoom(*room_);
+    const int mine = int(round().state().currentScore);
+    outcome_ = mine > oppScore_ ? "YOUWIN" : mine == oppScore_ ? "TiedGame" : "YOULOSE";
+
+    // The outcome in letter tiles where the word was, centred so that all of it fits.
+    round().destroyLetters();
+    if (auto row = named("wordRow")) row->isVisible = false;
+    for (const auto& c : view().children())
+        if (c->name == "outline") c->isVisible = false;
+    if (auto skip = named("skipButton")) skip->isVisible = false;
+    const auto& s = app().screen();
+    const float W = float(s.geometry.screenWidth);
+    const auto look = qround::leanLook({.endCircle = false, .match = true});
+    const float rowSpacing = W / 7.2f;
+    const float spacing = std::min(rowSpacing, 0.94f * W / float(outcome_.size()));
+    const float scale = look->tileScale(s) * spacing / rowSpacing;
+    const eng::Point first = look->rowPlace(s, 3);
+    for (size_t i = 0; i < outcome_.size(); ++i) {
+        char c = outcome_[i];
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        const float x = first.x + (float(i) - float(outcome_.size() - 1) / 2) * spacing;
+        auto tile = eng::newImage(view(), look->tilePicture(s, c), x, first.y);
+        tile->xScale = tile->yScale = scale;
+        // The pictures are white: coloured by day, as drawn at night.
+        if (!g().isNightMode) tile->setFillColor(quill::kDefaultMain);
+        tile->name = "outcome" + std::to_string(i + 1);
+    }
+    overTimer_ = sched().after(5000, [this] { round().openResults(); });
+}
+
+void MultiplayerGame::opponentEnded() {
+    gotEnd_ = true;
+    if (!ended_) {
+        round().killClock();
+        return;
+    }
+    if (!compared_ && endWait_.isActive()) compareAndSpell();
+}
+
+void MultiplayerGame::showOpponent() {
+    oppWordsText_->setText(std::to_string(oppWords_));
+    oppScoreText_->setText(std::to_string(oppScore_));
+}
+
+void MultiplayerGame::drop(const std::string& why, const std::string& text) const {
+    // The text is the peer's: only its printable start goes to the log.
+    std::string shown = text.substr(0, 80);
+    for (char& c : shown)
+        if (c < 0x20 || c > 0x7e) c = '?';
+    std::cerr << "match: dropped a move (" << why << "): " << shown << "\n";
+}
+
+void MultiplayerGame::reactMove(const plat::RoomMessage& m) {
+    const auto& room = room_;
+    const auto& other = other_;
+    if (!room || m.roomId != *room) return drop("another room", m.message);
+    if (!other || m.senderId != *other) return drop("not the opponent", m.message);
+    if (m.message.size() > kMaxMoveBytes) return drop("too long", m.message);
+    const json move = json::parse(m.message, nullptr, false);
+    if (move.is_discarded() || !move.is_array() || move.size() < 2 || move.size() > 4) return drop("not a move", m.message);
+    // A null slot counts as a missing one.
+    auto slot = [&move](size_t i) -> const json* { return i < move.size() && !move[i].is_null() ? &move[i] : nullptr; };
+    const json *action = slot(0), *value = slot(1), *words = slot(2), *end = slot(3);
+
+    if (!action) {
+        if (value || words || !end || *end != kEndMark) return drop("not an end", m.message);
+        return opponentEnded();
+    }
+    if (!action->is_string()) return drop("no action", m.message);
+    const std::string name = action->get<std::string>();
+    if (name == kSeedAction) {
+        if (words || end || !value || !value->is_number_integer()) return drop("bad seed", m.message);
+        const long long seed = value->is_number_unsigned() ? (long long)std::min<std::uint64_t>(value->get<std::uint64_t>(), kMaxSeed + 1ull)
+                                                           : value->get<long long>();
+        if (seed < 0 || seed > kMaxSeed) return drop("seed out of range", m.message);
+        if (role_ == Role::Host) {
+            // The guest's listener is up: the words come from the host's seed, so it gets it again.
+            if (!ended_) sendSeed();
+            return;
+        }
+        if (drawn_ || ended_) return drop("seed after the draw", m.message);
+        rSeed_ = seed;
+        g().rSeed = seed;
+        haveSeed_ = true;
+        round().seedWith(seed);
+        if (holding_) startPlay();
+        return;
+    }
+    if (name != theirScoreAction_) return drop("unknown action", m.message);
+    if (!value || !value->is_number_integer() || end) return drop("bad score", m.message);
+    const long long points = value->get<long long>();
+    const bool solve = points == 25 && words && *words == theirWordsAction_;
+    const bool other_word = points == 15 && !words;
+    if (!solve && !other_word) return drop("bad score", m.message);
+    if (compared_) return drop("after the end", m.message);
+    oppScore_ += int(points);
+    if (solve) oppWords_ = std::max(0, oppWords_ - 1);
+    showOpponent();
+}
+
+} // namespace quill

@@ -1,0 +1,403 @@
+// The two-player match: two phones in one process on one room hub, from the invitation's "Open" in
+// the room lobby to the result. Both play the same words in the same order, see each other's solves
+// on the right, and spell the same outcome; moves that are not the opponent's real moves count for
+// nothing.
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "gameFixture.h"
+#include "platform/gameService.h"
+#include "scripts/multiplayerGame.h"
+#include "scripts/playMenu.h"
+#include "scripts/sceneTable.h"
+
+namespace {
+
+using gametest::GameFixture;
+using gametest::SecondGame;
+using quill::MultiplayerGame;
+
+void boot(quill::App& app, plat::Services& services, bool night = false) {
+    quill::registerScenes(app);
+    if (night) services.store().save("settingsTable", plat::Value(plat::Table::list({true, true, true})));
+    services.store().save("statTable", plat::Value(plat::Table::list({0, 0, 0, 0, 0, 0, 0, 0, 0})));
+    app.start();
+    app.engine().advance(600);
+}
+
+// One phone's side of the match as its player sees it.
+struct Side {
+    eng::Engine* engine;
+    eng::Driver* driver;
+    std::function<std::string(const std::string&)> run;
+
+    MultiplayerGame* match() const { return dynamic_cast<MultiplayerGame*>(engine->scenes().find(engine->scenes().current())); }
+    std::string text(const std::string& name) const {
+        auto t = std::dynamic_pointer_cast<eng::Text>(driver->findName(name));
+        return t ? t->text() : "<none>";
+    }
+    std::string target() const { return driver->findName("wordRow")->tag("target"); }
+    std::string pattern() const { return driver->findName("wordRow")->tag("pattern"); }
+    // Taps the tiles that fill the blanks of the word on show.
+    void solve() const {
+        std::map<int, char> free;
+        for (int i = 1; i <= 10; ++i)
+            if (auto t = driver->findName("tile" + std::to_string(i)); t && t->hasListener()) free[i] = t->tag("type")[0];
+        const std::string p = pattern(), t = target();
+        for (size_t i = 0; i < p.size(); ++i) {
+            if (p[i] != '_') continue;
+            auto it = std::find_if(free.begin(), free.end(), [&](auto& kv) { return kv.second == t[i]; });
+            ASSERT_NE(it, free.end());
+            ASSERT_EQ(run("tap name:tile" + std::to_string(it->first)), "");
+            free.erase(it);
+        }
+    }
+};
+
+class MatchTest : public GameFixture {
+protected:
+    std::unique_ptr<SecondGame> guest;
+    Side host_, guest_;
+
+    void SetUp() override {
+        hub = std::make_shared<plat::RoomHub>();
+        guest = secondGame();
+        services().gameService().setLocalPlayer("host-id", "Hana");
+        guest->services().gameService().setLocalPlayer("guest-id", "Gus");
+        const bool night = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).find("Night") != std::string::npos;
+        boot(app(), services(), night);
+        boot(guest->app(), guest->services(), night);
+        host_ = {&engine(), &driver(), [this](const std::string& s) { return run(s); }};
+        guest_ = {&guest->engine(), &guest->driver(), [this](const std::string& s) { return guest->run(s); }};
+    }
+    void TearDown() override {
+        guest.reset();
+        GameFixture::TearDown();
+    }
+    void both(double ms) {
+        for (double t = 0; t < ms; t += 50) {
+            engine().advance(50);
+            guest->engine().advance(50);
+        }
+    }
+    std::string hostId() { return services().gameService().localPlayer().playerId; }
+    std::string guestId() { return guest->services().gameService().localPlayer().playerId; }
+    static quill::menus::RoomLobby& lobbyOf(eng::Engine& e) {
+        return static_cast<quill::PlayMenu*>(e.scenes().find("scripts.playMenu"))->lobby();
+    }
+
+    // Hana invites Gus from the play menu; Gus, on his main menu, opens the invitation and joins.
+    // `guestLag` holds Gus's phone still that long after Hana's match began.
+    // `hostStill`: Hana's phone stands still from the moment her match screen is up until Gus's is.
+    // `guestScene` is where Gus is when the invitation comes; `atAlert` runs while its alert is up.
+    void meet(double guestLag = 0, bool hostStill = false, const std::string& guestScene = "scripts.mainMenu",
+              const std::function<void()>& atAlert = {}) {
+        ASSERT_EQ(guest->run("tap name:playButton\nwait 600"), "");
+        lobbyOf(guest->engine()).doDat();
+        ASSERT_EQ(guest->run("goto " + guestScene + "\nwait 600"), "");
+        ASSERT_EQ(run("tap name:playButton\nwait 600"), "");
+        lobbyOf(engine()).goToMultiplayer();
+        ASSERT_TRUE(services().alerts().choose(1));
+        both(200);
+        ASSERT_EQ(run("tap Gus"), "");
+        both(1300);
+        ASSERT_EQ(guest->run("tap name:inviteBanner"), "");
+        if (atAlert) atAlert();
+        ASSERT_EQ(guest->run("tap Open"), "");
+        both(200);
+        ASSERT_EQ(guest->run("tap From Hana"), "");
+        // The join reaches Hana first; Gus's phone may lag behind.
+        for (int i = 0; i < 40 && engine().scenes().current() != "scripts.multiplayerGameP1"; ++i) {
+            engine().advance(50);
+            if (guestLag <= 0) guest->engine().advance(50);
+        }
+        ASSERT_EQ(engine().scenes().current(), "scripts.multiplayerGameP1");
+        if (guestLag > 0) engine().advance(guestLag);
+        for (int i = 0; hostStill && i < 40 && guest->engine().scenes().current() != "scripts.multiplayerGameP2"; ++i)
+            guest->engine().advance(50);
+        if (!hostStill) both(600);
+        ASSERT_EQ(guest->engine().scenes().current(), "scripts.multiplayerGameP2");
+    }
+    // Both countdowns over and the words drawn.
+    void untilPlay() {
+        for (int i = 0; i < 400 && !(host_.match()->round().hasBegun() && guest_.match()->round().hasBegun()); ++i) both(50);
+        ASSERT_TRUE(host_.match()->round().hasBegun());
+        ASSERT_TRUE(guest_.match()->round().hasBegun());
+    }
+    void guestShot(const std::string& name) {
+        if (const char* dir = std::getenv("QUILLORA_SHOTS")) {
+            EXPECT_EQ(guest->run("shot " + std::string(dir) + "/" + name + ".png"), "");
+        }
+    }
+    void inject(MultiplayerGame* m, const std::string& sender, const std::string& text) {
+        m->reactMove({*m->app().g.matchId, sender, text});
+    }
+};
+
+TEST_F(MatchTest, FromTheInvitationToOneResultOnBothPhones) {
+    meet();
+    auto* h = host_.match();
+    auto* gu = guest_.match();
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(gu, nullptr);
+    EXPECT_EQ(g().currentScreen, "multiplayer") << "no invitation takes a player out of a match";
+    EXPECT_EQ(host_.text("countdown"), "Game Begins in 5");
+    EXPECT_EQ(guest_.text("countdown"), "Game Begins in 5");
+    EXPECT_NE(guest_.run("tap name:skipButton"), "") << "no skip in the countdown";
+    untilPlay();
+    EXPECT_EQ(gu->seed(), h->seed()) << "the guest plays the host's seed";
+    EXPECT_EQ(gu->round().state().list25, h->round().state().list25) << "the same five words in the same order";
+    EXPECT_EQ(gu->round().state().list25.size(), 5u);
+    EXPECT_EQ(host_.target(), guest_.target());
+    EXPECT_EQ(host_.text("timerDisplay"), "2:00");
+    lookShot("match-host-day");
+    guestShot("match-guest-day");
+
+    // A solve on one shows on the other's right-hand side.
+    host_.solve();
+    EXPECT_EQ(host_.text("wordsLeftP1"), "4");
+    EXPECT_EQ(host_.text("scoreLeft"), "25");
+    both(100);
+    EXPECT_EQ(guest_.text("wordsLeftP2"), "4");
+    EXPECT_EQ(guest_.text("scoreRight"), "25");
+    guest_.solve();
+    both(1200);
+    EXPECT_EQ(host_.text("wordsLeftP2"), "4");
+    EXPECT_EQ(host_.text("scoreRight"), "25");
+    EXPECT_EQ(host_.target(), guest_.target()) << "the second word is the same on both";
+
+    // Hana solves the rest; her last solve ends the match on both phones.
+    for (int i = 0; i < 4; ++i) {
+        host_.solve();
+        both(1200);
+    }
+    both(200);
+    EXPECT_TRUE(h->round().hasEnded());
+    EXPECT_TRUE(gu->round().hasEnded());
+    EXPECT_EQ(h->outcome(), "YOUWIN");
+    EXPECT_EQ(gu->outcome(), "YOULOSE");
+    EXPECT_EQ(h->opponentScore(), int(gu->round().state().currentScore));
+    EXPECT_EQ(gu->opponentScore(), int(h->round().state().currentScore));
+    EXPECT_NE(driver().findName("outcome6"), nullptr);
+    EXPECT_TRUE(services().gameService().rooms().empty()) << "both left the room";
+    EXPECT_TRUE(guest->services().gameService().rooms().empty());
+    lookShot("match-host-outcome");
+
+    both(5200);
+    EXPECT_EQ(run("expect Multiplayer\nexpect Continue\nexpect-not Play Again"), "");
+    lookShot("match-host-results");
+    ASSERT_EQ(run("tap Continue"), "");
+    both(200);
+    EXPECT_EQ(engine().scenes().current(), "scripts.playMenu");
+
+    // The match screen no longer listens: a move in a new room between the two reaches nothing,
+    // not even its check.
+    const int seen = h->opponentScore();
+    testing::internal::CaptureStderr();
+    guest->services().gameService().createRoom({hostId()}, 0, 0);
+    both(300);
+    const auto rooms = guest->services().gameService().rooms();
+    ASSERT_EQ(rooms.size(), 1u);
+    services().gameService().joinRoom(rooms.front());
+    both(300);
+    g().matchId = rooms.front();
+    ASSERT_TRUE(guest->services().gameService().sendReliable(rooms.front(), {hostId()}, "[\"increaseP2Score\",25,\"decreaseWordsP2\"]"));
+    both(300);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("match:"), std::string::npos) << said;
+    EXPECT_EQ(h->opponentScore(), seen);
+}
+
+TEST_F(MatchTest, TheClockEndsBothAtTheSameTieAtNight) {
+    meet();
+    ASSERT_TRUE(g().isNightMode);
+    EXPECT_EQ(std::static_pointer_cast<eng::Text>(driver().findName("countdown"))->fill.r, 1.f) << "white at night";
+    lookShot("match-host-countdown-night");
+    untilPlay();
+    lookShot("match-host-night");
+    guestShot("match-guest-night");
+    both(121000);
+    auto* h = host_.match();
+    auto* gu = guest_.match();
+    EXPECT_TRUE(h->round().hasEnded());
+    EXPECT_TRUE(gu->round().hasEnded());
+    EXPECT_EQ(h->outcome(), "TiedGame");
+    EXPECT_EQ(gu->outcome(), "TiedGame");
+    EXPECT_NE(driver().findName("outcome8"), nullptr) << "all eight letters on the screen";
+    const float W = float(engine().width());
+    for (int i = 1; i <= 8; ++i) {
+        auto t = driver().findName("outcome" + std::to_string(i));
+        EXPECT_GT(t->x, 0.f);
+        EXPECT_LT(t->x, W);
+    }
+    lookShot("match-host-outcome-night");
+}
+
+// Gus is in the middle of Quick Play when Hana's invitation comes: the alert holds his clock, and
+// "Open" takes him into the match, his Quick Play left behind for good.
+TEST_F(MatchTest, AnInvitationOpenedDuringQuickPlayLeadsIntoTheMatch) {
+    std::string clockAtAlert;
+    meet(0, false, "scripts.quickPlay", [&] {
+        EXPECT_TRUE(guest->g().universalPause);
+        clockAtAlert = guest_.text("timerDisplay");
+        guest->engine().advance(3000);
+        EXPECT_EQ(guest_.text("timerDisplay"), clockAtAlert) << "the clock holds while the alert is up";
+    });
+    EXPECT_FALSE(guest->g().universalPause);
+    untilPlay();
+    EXPECT_EQ(guest_.match()->round().state().list25, host_.match()->round().state().list25);
+    EXPECT_EQ(guest->g().currentScreen, "multiplayer");
+    both(3000);
+    EXPECT_EQ(guest->engine().scenes().current(), "scripts.multiplayerGameP2");
+}
+
+// Hana leaves mid-match (any way out of the screen): her end goes out, so Gus's match ends at once
+// instead of running out its clock, and neither stays in the room.
+TEST_F(MatchTest, LeavingMidMatchEndsItForTheOther) {
+    meet();
+    untilPlay();
+    host_.solve();
+    both(1200);
+    ASSERT_EQ(run("goto scripts.playMenu"), "");
+    both(800);
+    EXPECT_EQ(engine().scenes().current(), "scripts.playMenu");
+    auto* gu = guest_.match();
+    ASSERT_NE(gu, nullptr);
+    EXPECT_TRUE(gu->round().hasEnded());
+    EXPECT_EQ(gu->outcome(), "YOULOSE");
+    EXPECT_TRUE(services().gameService().rooms().empty());
+    EXPECT_TRUE(guest->services().gameService().rooms().empty());
+}
+
+// Gus's last solve is still on its way when Hana's match has ended: she waits for his end before
+// comparing, so both see the tie instead of each their own win.
+TEST_F(MatchTest, AScoreInFlightAtTheEndStillCountsOnBothSides) {
+    meet();
+    untilPlay();
+    for (int i = 0; i < 4; ++i) {
+        host_.solve();
+        guest_.solve();
+        both(1200);
+    }
+    host_.solve();
+    engine().advance(1100);  // Hana's phone alone: her match ends and she sends her end
+    ASSERT_TRUE(host_.match()->round().hasEnded());
+    guest_.solve();          // Gus solves before her end reaches him
+    both(1000);
+    EXPECT_EQ(host_.match()->outcome(), "TiedGame");
+    EXPECT_EQ(guest_.match()->outcome(), "TiedGame");
+}
+
+// The guest's phone comes up late: the host's first seeds find no listener, yet the repeated seed
+// brings both onto the same words; and a guest whose countdown ends first waits at 0 for it.
+TEST_F(MatchTest, ALateOrRepeatedSeedStillDealsTheSameWords) {
+    meet(3000);
+    untilPlay();
+    EXPECT_EQ(guest_.match()->round().state().list25, host_.match()->round().state().list25);
+    const long long seed = guest_.match()->seed();
+    both(3000);
+    EXPECT_EQ(guest_.match()->seed(), seed) << "seeds after the draw change nothing";
+    EXPECT_EQ(host_.target(), guest_.target());
+}
+
+TEST_F(MatchTest, TheGuestHoldsAtZeroUntilTheSeedComes) {
+    meet(0, true);
+    // Gus's phone runs on alone: Hana's first seed went out before his listener was up, and her
+    // phone, standing still, sends no other.
+    auto* gu = guest_.match();
+    ASSERT_NE(gu, nullptr);
+    guest->engine().advance(8000);
+    ASSERT_FALSE(gu->round().hasBegun());
+    EXPECT_EQ(guest_.text("countdown"), "Game Begins in 0");
+    both(1500);
+    ASSERT_TRUE(gu->round().hasBegun());
+    untilPlay();
+    EXPECT_EQ(gu->round().state().list25, host_.match()->round().state().list25);
+}
+
+TEST_F(MatchTest, AGuestWithoutAHostEndsCleanly) {
+    meet(0, true);
+    // Hana's phone goes quiet for good: her room seat is given up without an end move.
+    services().gameService().setMessageListener({});
+    services().gameService().leaveRoom(*g().matchId);
+    auto* gu = guest_.match();
+    guest->engine().advance(17000);
+    ASSERT_FALSE(gu->round().hasBegun());
+    EXPECT_EQ(guest_.text("countdown"), "No Opponent");
+    guest->engine().advance(3500);
+    EXPECT_EQ(guest->engine().scenes().current(), "scripts.playMenu");
+    EXPECT_TRUE(guest->services().gameService().rooms().empty());
+}
+
+// Moves that are not the opponent's real moves, injected on both sides: none changes a score, the
+// words left, the words or the end. A real move afterwards still counts.
+TEST_F(MatchTest, HostileMovesChangeNothing) {
+    meet();
+    untilPlay();
+    for (bool onHost : {true, false}) {
+        SCOPED_TRACE(onHost ? "host" : "guest");
+        MultiplayerGame* m = onHost ? host_.match() : guest_.match();
+        const std::string other = onHost ? guestId() : hostId();
+        const std::string theirs = onHost ? "increaseP2Score" : "increaseP1Score";
+        const std::string theirWords = onHost ? "decreaseWordsP2" : "decreaseWordsP1";
+        const std::string mine = onHost ? "increaseP1Score" : "increaseP2Score";
+        const auto words = m->round().state().list25;
+        const std::string solve = "[\"" + theirs + "\",25,\"" + theirWords + "\"]";
+        struct Move {
+            std::string sender, text;
+        };
+        const Move moves[] = {
+            {other, "hello"},
+            {other, "{}"},
+            {other, "[]"},
+            {other, "[\"" + theirs + "\"]"},
+            {"intruder-id", solve},
+            {onHost ? hostId() : guestId(), solve},
+            {other, "[\"" + theirs + "\",\"x\",\"" + theirWords + "\"]"},
+            {other, "[\"" + theirs + "\",1e9]"},
+            {other, "[\"" + theirs + "\",1000000000,\"" + theirWords + "\"]"},
+            {other, "[\"" + theirs + "\",25.5,\"" + theirWords + "\"]"},
+            {other, "[\"" + theirs + "\",-25,\"" + theirWords + "\"]"},
+            {other, "[\"" + theirs + "\",15,\"" + theirWords + "\"]"},
+            {other, "[\"" + theirs + "\",25]"},
+            {other, "[\"" + theirs + "\",25,\"" + theirWords + "\",\"endGame\",1]"},
+            {other, "[\"" + mine + "\",25,\"" + (onHost ? "decreaseWordsP1" : "decreaseWordsP2") + "\"]"},
+            {other, "[\"increaseP3Score\",25]"},
+            {other, "[\"DECIDERANDOM\",77]"},
+            {other, "[\"DECIDERANDOM\",\"7\"]"},
+            {other, "[\"DECIDERANDOM\",-1]"},
+            {other, "[\"DECIDERANDOM\",2147483648]"},
+            {other, "[null,null,null,\"endgame\"]"},
+            {other, "[null,1,null,\"endGame\"]"},
+            {other, "[null,null,null,true]"},
+            {other, std::string(300, '[') + std::string(300, ']')},
+            {other, "[\"" + theirs + "\",25,\"" + theirWords + "\"" + std::string(400, ' ') + "]"},
+            {other, "[\"" + theirs + "\",25,\"" + theirWords},
+        };
+        for (const auto& mv : moves) {
+            SCOPED_TRACE(mv.text.substr(0, 60));
+            inject(m, mv.sender, mv.text);
+            // The same move through the room from another room id counts for nothing either.
+            m->reactMove({"room-999", other, solve});
+            EXPECT_EQ(m->opponentScore(), 0);
+            EXPECT_EQ(m->opponentWordsLeft(), 5);
+            EXPECT_FALSE(m->round().hasEnded());
+            EXPECT_EQ(m->round().state().list25, words);
+        }
+        EXPECT_EQ((onHost ? host_ : guest_).text("scoreRight"), "0");
+        inject(m, other, solve);
+        EXPECT_EQ(m->opponentScore(), 25) << "a real move still counts";
+        EXPECT_EQ(m->opponentWordsLeft(), 4);
+        inject(m, other, "[\"" + theirs + "\",15]");
+        EXPECT_EQ(m->opponentScore(), 40);
+        inject(m, other, "[\"" + theirs + "\",-15]");
+        inject(m, other, "[\"" + theirs + "\",15, null, null]");
+        EXPECT_EQ(m->opponentScore(), 55) << "a null slot counts as a missing one";
+        m->reactMove({*m->app().g.matchId, other, "[null,null,null,\"endGame\"]"});
+        EXPECT_TRUE(m->round().hasEnded()) << "the opponent's end move ends the match";
+    }
+}
+
+} // namespace
