@@ -200,6 +200,12 @@ struct ModeSettings {
     std::size_t firstAttemptSlot = 0;  // a word solved at its first judged guess
     std::size_t lateSolveSlot = 10;    // a word solved at its sixth judged guess or later
 
+    // How far a notched screen moves the top row (X, skip, their discs, the title banner), the info
+    // banner with its lines and hearts, and the help line, as shares of the screen height.
+    struct NotchShift {
+        float topRow = 1.f / 18, info = 1.f / 35, help = 1.f / 50;
+    } notchShift;
+
     // What the screen wears around the board (default: the themed look).
     std::function<std::unique_ptr<RoundLook>()> look;
     ResultsStyle results;

@@ -24,6 +24,7 @@ public:
         const auto& profile = screen.profile;
         const float scale = float(screen.ratios.scale);
         const int theme = app.activeTheme();
+        notch_ = settings.notchShift;
 
         background_ = eng::newRect(view, float(geo.centerX), float(geo.centerY), W, H);
         background_->setFillColor(quill::kDayBackground);
@@ -122,12 +123,12 @@ public:
         if (screen.profile.isNotched) {
             const float H = float(screen.geometry.screenHeight);
             for (const eng::ObjPtr& o : std::initializer_list<eng::ObjPtr>{x_, skip_, xBacking_, skipBacking_, titleBanner_, title_})
-                o->y += H / 18;
-            for (const eng::ObjPtr& o : std::initializer_list<eng::ObjPtr>{infoBanner_, clock_, words_}) o->y += H / 35;
-            if (score_) score_->y += H / 35;
+                o->y += H * notch_.topRow;
+            for (const eng::ObjPtr& o : std::initializer_list<eng::ObjPtr>{infoBanner_, clock_, words_}) o->y += H * notch_.info;
+            if (score_) score_->y += H * notch_.info;
             for (const auto& h : hearts)
-                if (h) h->y += H / 35;
-            help_->y += H / 50;
+                if (h) h->y += H * notch_.info;
+            help_->y += H * notch_.help;
         }
         app.inHouseAd(view);
     }
@@ -163,6 +164,7 @@ private:
     std::shared_ptr<eng::Text> title_, clock_, words_, score_, help_, bankText_;
     std::shared_ptr<eng::Image> x_, skip_;
     std::shared_ptr<eng::Circle> xBacking_, skipBacking_;
+    ModeSettings::NotchShift notch_;
 };
 
 } // namespace

@@ -28,6 +28,8 @@ qround::ModeSettings challengeBase() {
     m.wordsOutOf = 10;
     m.lateSolveSlot = 0;
     m.countsOtherValidWords = false;
+    // A notch moves only the top row of a run, and less than the main modes'.
+    m.notchShift = {.topRow = 1.f / 25, .info = 0, .help = 0};
     m.praise = {"Fantastic!", "Great!", "Good Job!", "Correct!", "You're on a roll!"};
     m.rejection = {"Nope!", "Try Again!", "Not Quite!", "Keep Trying!"};
     return m;
@@ -51,6 +53,7 @@ qround::ModeSettings obscureSettings() {
     qround::ModeSettings m = hellSettings();
     m.wordSource = qround::WordSource::ObscureList;
     m.refillsPool = true;
+    m.notchShift = {};  // Obscure moves as the main modes do
     m.clockRule = {.start = 300, .step = -1, .resetEachWord = false};
     m.endRule = {.clockZero = true, .wordsToWin = 10};
     m.holidayBackgrounds = true;

@@ -377,3 +377,35 @@ TEST(DateProductSeed, IsYearSquaredDaySquaredMonthTimes120) {
 
 } // namespace
 
+
+namespace {
+
+// On a notched phone a run moves only its top row, by a 25th of the screen; Obscure moves as the
+// main modes do: the top row a 18th, the info banner a 35th.
+class NotchedRuns : public ChallengesTest {};
+
+TEST_F(NotchedRuns, HellMovesOnlyItsTopRowAndObscureMovesLikeTheMainModes) {
+    deviceName = "iphone-1125x2436";
+    struct Case { int card; const char* scene; int price; float topRow, info; };
+    const Case cases[] = {{kHellCard, kHell, 10, 1.f / 25, 0}, {kObscureCard, kObscure, 5, 1.f / 18, 1.f / 35}};
+    boot(0);
+    if (!alertTitle().empty()) {
+        ASSERT_EQ(run("tap OK"), "");  // the Game Center welcome
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        setCoins(c.price);
+        ASSERT_EQ(run(std::string("goto ") + kMenu + "\nwait 100"), "");
+        enter(c.card);
+        ASSERT_EQ(run(std::string("expect-scene ") + c.scene), "");
+        const auto& geo = app().screen().geometry;
+        ASSERT_TRUE(app().screen().profile.isNotched);
+        const float H = float(geo.screenHeight), top = float(geo.screenTop);
+        EXPECT_NEAR(driver().findName("titleBanner")->y, top + H / 22 + H * c.topRow, 0.5f);
+        EXPECT_NEAR(driver().findName("infoBanner")->y, top + 2.75f * H / 11 + H * c.info, 0.5f);
+        ASSERT_EQ(run("tap name:xButton\nwait 6000"), "");
+        closeAnyAd();
+    }
+}
+
+} // namespace
