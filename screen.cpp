@@ -1,5 +1,7 @@
 #include "screen.h"
 
+#include <optional>
+
 #include <algorithm>
 
 namespace quill {
@@ -48,8 +50,9 @@ DeviceProfile findBestMatch(double W, double H, const ScreenInput& in) {
     return profile("-2560", "IOS", 2048, 1536);
 }
 
-DeviceProfile deviceProfile(double W, double H, const ScreenInput& in) {
-    const bool android = in.isAndroid;
+namespace {
+// The exact screen sizes both profile tables know alike, first match wins.
+std::optional<DeviceProfile> exactSizeRow(double W, double H, bool android) {
     if (H == 800 || H == 854) return profile("-960", "Android", 540, 960);
     if (android && H == 480 && W == 320) return profile("-960", "Android", 540, 960);
     if (H == 480) return profile("-960", "IOS", 640, 960);
@@ -61,6 +64,12 @@ DeviceProfile deviceProfile(double W, double H, const ScreenInput& in) {
     if (H == 1280 || W == 720) return profile("-1920", "Android", 1200, 1920);
     if (H == 1920 || W == 1080 || (W == 1200 && android)) return profile("-1920", "Android", 1200, 1920);
     if (H == 2048) return profile("-2560", "IOS", 2048, 1536);
+    return std::nullopt;
+}
+} // namespace
+
+DeviceProfile deviceProfile(double W, double H, const ScreenInput& in) {
+    if (auto p = exactSizeRow(W, H, in.isAndroid)) return *p;
     if (H == 2560 || W == 1600 || W == 1440) return profile("-2560", "Android", 1440, 2560);
     if (H == 1334 || W == 750) return profile("-1920", "IOS", 1200, 1920);
     return findBestMatch(W, H, in);
@@ -83,18 +92,7 @@ DeviceProfile leanFindBestMatch(double W, double H, const ScreenInput& in, bool 
 }
 
 DeviceProfile leanDeviceProfile(double W, double H, const ScreenInput& in, bool match) {
-    const bool android = in.isAndroid;
-    if (H == 800 || H == 854) return profile("-960", "Android", 540, 960);
-    if (android && H == 480 && W == 320) return profile("-960", "Android", 540, 960);
-    if (H == 480) return profile("-960", "IOS", 640, 960);
-    if (H == 960 && W == 640) return profile("-960", "IOS", 640, 960);
-    if (H == 960 && W == 540) return profile("-960", "Android", 540, 960);
-    if (H == 1024 && W == 768) return profile("-1024", "IOS", 768, 1024);
-    if (H == 1024 && W == 600) return profile("-1024", "Android", 600, 1024);
-    if (H == 1136) return profile("-1136", "IOS", 640, 1136);
-    if (H == 1280 || W == 720) return profile("-1920", "Android", 1200, 1920);
-    if (H == 1920 || W == 1080 || (W == 1200 && android)) return profile("-1920", "Android", 1200, 1920);
-    if (H == 2048) return profile("-2560", "IOS", 2048, 1536);
+    if (auto p = exactSizeRow(W, H, in.isAndroid)) return *p;
     if (H == 2560 || W == 1600) return profile("-2560", "Android", 1600, 2560);
     if (H == 1334 || W == 750) return profile("-1920", "IOS", 1200, 1920);
     return leanFindBestMatch(W, H, in, match);

@@ -31,33 +31,8 @@ protected:
     // Fills the blanks so that the guess is another valid word, not the target; false when the bank
     // cannot spell one.
     bool guessOtherWord() {
-        std::vector<char> letters;
-        for (auto& kv : freeTiles()) letters.push_back(kv.second);
-        const std::string p = pattern(), t = target();
-        const size_t blanks = size_t(std::count(p.begin(), p.end(), '_'));
-        std::vector<bool> used(letters.size(), false);
-        std::string fill;
-        std::function<bool()> search = [&]() -> bool {
-            if (fill.size() == blanks) {
-                std::string guess = p;
-                size_t k = 0;
-                for (auto& ch : guess)
-                    if (ch == '_') ch = fill[k++];
-                return guess != t && qround::isValidGuess(guess, t, round().state().listOfWordsDup, round().dictionary());
-            }
-            for (size_t i = 0; i < letters.size(); ++i) {
-                if (used[i]) continue;
-                used[i] = true;
-                fill += letters[i];
-                if (search()) return true;
-                fill.pop_back();
-                used[i] = false;
-            }
-            return false;
-        };
-        if (!search()) return false;
-        tapLetters(fill);
-        return true;
+        const std::string t = target();
+        return fillBlanksWith([this, t](const std::string& g) { return g != t && isValid(g); });
     }
     // Skips (free in these screens) until the bank can spell another valid word, then spells it.
     // `before` is the state just before the letters went in.

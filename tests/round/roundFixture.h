@@ -82,8 +82,9 @@ protected:
         return out;
     }
     void solve() { tapLetters(missing()); }
-    // Fills the blanks with tiles that make no valid word; false when the bank has none.
-    bool guessWrong() {
+    // Fills the blanks with free tiles so that the whole guess passes `wanted`; false when the bank
+    // cannot spell such a guess.
+    bool fillBlanksWith(const std::function<bool(const std::string& guess)>& wanted) {
         std::vector<char> letters;
         for (auto& kv : freeTiles()) letters.push_back(kv.second);
         const std::string p = pattern();
@@ -96,7 +97,7 @@ protected:
                 size_t k = 0;
                 for (auto& ch : guess)
                     if (ch == '_') ch = fill[k++];
-                return !qround::isValidGuess(guess, target(), round().state().listOfWordsDup, round().dictionary());
+                return wanted(guess);
             }
             for (size_t i = 0; i < letters.size(); ++i) {
                 if (used[i]) continue;
@@ -111,6 +112,13 @@ protected:
         if (!search()) return false;
         tapLetters(fill);
         return true;
+    }
+    bool isValid(const std::string& guess) {
+        return qround::isValidGuess(guess, target(), round().state().listOfWordsDup, round().dictionary());
+    }
+    // Fills the blanks with tiles that make no valid word; false when the bank has none.
+    bool guessWrong() {
+        return fillBlanksWith([this](const std::string& g) { return !isValid(g); });
     }
     std::string help() { return driver().findName("helpLine")->isShown() ? std::static_pointer_cast<eng::Text>(driver().findName("helpLine"))->text() : ""; }
     double stat(size_t i) { return record("statTable")->num(i, -1); }
