@@ -36,15 +36,8 @@ void PlayMenu::build(eng::Group& view) {
     banner_ = banner.bar;
     title_ = banner.title;
 
-    back_ = scaledIcon(view, L_, L_.icon("back"), x0 + W / 8, 0);
-    back_->anchorY = 0;
-    back_->y = y0 + H / 100;
-    back_->name = "backButton";
-    tag(back_, "buttons");
-    const float backW = back_->width() * back_->xScale;
-    auto backBacking = eng::newCircle(view, back_->x, back_->y + back_->height() * back_->yScale / 2, 0.98f * backW / 2);
-    backBacking->setFillColor(backingCircleColor(theme));
-    view.moveToFront(back_.get());
+    const BackButton back = makeBackButton(view, L_, theme);
+    back_ = back.button;
 
     const bool iPad = L_.iPadClass;
     const float labelSize = iPad ? W / 25 : W / 15;
@@ -78,7 +71,7 @@ void PlayMenu::build(eng::Group& view) {
     auto leaderBacking = eng::newCircle(view, leader_->x, leader_->y + edge * L_.scale / 2, 0.98f * edge * L_.scale / 2);
     leaderBacking->setFillColor(backingCircleColor(theme));
     view.moveToFront(leader_.get());
-    topRow_ = {back_, backBacking, leader_, leaderBacking, banner_, title_};
+    topRow_ = {back_, back.backing, leader_, leaderBacking, banner_, title_};
 
     // 2. mode exits
     onTapDo(circles_[0], [this] { g().lastScreen = "mainMenu"; g().hasBought = false; leave("scripts.dailyPlay", "fade", 1); });

@@ -34,16 +34,9 @@ void ChallengesMenu::build(eng::Group& view) {
     title_ = banner.title;
 
     // 3-4. back and leaderboard buttons over their backing discs
-    back_ = scaledIcon(view, L_, L_.icon("back"), x0 + W / 8, 0);
-    back_->anchorY = 0;
-    back_->y = y0 + H / 100;
-    back_->name = "backButton";
-    tag(back_, "buttons");
+    const BackButton back = makeBackButton(view, L_, theme);
+    back_ = back.button;
     setNightRole(back_, NightRole::Accent);
-    const float backW = back_->width() * back_->xScale;
-    auto backBacking = eng::newCircle(view, back_->x, back_->y + back_->height() * back_->yScale / 2, 0.98f * backW / 2);
-    backBacking->setFillColor(backingCircleColor(theme));
-    view.moveToFront(back_.get());
     onTapDo(back_, [this] { goHome(); });
 
     const int edge = L_.leaderboardFrame();
@@ -63,7 +56,7 @@ void ChallengesMenu::build(eng::Group& view) {
     const float radius = 0.16f * W * cardFactor();
     const float rowsY[3] = {2.5f / 11, 5.25f / 11, 8.f / 11};
     const float nameSize = W / 17;
-    std::vector<eng::ObjPtr> moved = {back_, backBacking, leader_, leaderBacking, titleBar_, title_};
+    std::vector<eng::ObjPtr> moved = {back_, back.backing, leader_, leaderBacking, titleBar_, title_};
     for (size_t k = 0; k < kRunCount; ++k) {
         const ChallengeCard& cc = challengeCards()[k];
         const float x = x0 + (k % 2 == 0 ? W / 4 : 3 * W / 4);

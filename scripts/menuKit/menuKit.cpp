@@ -52,6 +52,19 @@ TitleBanner makeTitleBanner(eng::Group& parent, const Layout& L, const std::stri
     return b;
 }
 
+BackButton makeBackButton(eng::Group& parent, const Layout& L, int theme) {
+    auto back = scaledIcon(parent, L, L.icon("back"), L.left + L.W / 8, 0);
+    back->anchorY = 0;
+    back->y = L.top + L.H / 100;
+    back->name = "backButton";
+    tag(back, "buttons");
+    const float backW = back->width() * back->xScale;
+    auto backing = eng::newCircle(parent, back->x, back->y + back->height() * back->yScale / 2, 0.98f * backW / 2);
+    backing->setFillColor(backingCircleColor(theme));
+    parent.moveToFront(back.get());
+    return {back, backing};
+}
+
 std::shared_ptr<eng::Rect> makeBackground(eng::Group& parent, App& app, const Layout& L) {
     auto bg = eng::newRect(parent, L.left + L.W / 2, L.top + L.H / 2, L.W, L.H);
     bg->setFillColor(kDayBackground);

@@ -43,6 +43,12 @@ struct TitleBanner {
     std::shared_ptr<eng::Text> title;
 };
 TitleBanner makeTitleBanner(eng::Group& parent, const Layout& L, const std::string& name, const std::string& text);
+// The back arrow at the top left over its backing disc in the theme's backing colour.
+struct BackButton {
+    std::shared_ptr<eng::Image> button;
+    std::shared_ptr<eng::Circle> backing;
+};
+BackButton makeBackButton(eng::Group& parent, const Layout& L, int theme);
 // A picture scaled by the image set's scale.
 std::shared_ptr<eng::Image> scaledIcon(eng::Group& parent, const Layout& L, const std::string& path, float x,
                                        float y, float factor = 1.f);
