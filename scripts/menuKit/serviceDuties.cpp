@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/kvStore.h"
 #include "records/dayKey.h"
 #include "records/records.h"
 #include "scripts/menuKit/menuKit.h"
@@ -84,6 +85,9 @@ void startAdNetwork(App& app, bool& started) {
             if (h > H / 12) svc::showBanner(app, app.g.geo.screenBottom - h + (h - H / 12), false);
             else svc::showBanner(app, 0, true);
         } else if (ev.phase == "reward") {
+            // The prize owed and the day it was won reach the file together: apart, a kill between
+            // them would leave a spin owed with the day's video still free, a second prize.
+            plat::SaveBatch batch(app.records().store());
             if (app.g.mfunc) app.g.mfunc();
             app.records().setRewardGot(todayKey(app));
             if (app.g.gFunc) app.g.gFunc();

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "../support/gameFixture.h"
 #include "platform/json.h"
 #include "platform/purchases.h"
@@ -539,6 +542,42 @@ TEST_F(VideoPrizeTest, PrizeIsPaidOnceADayAndSurvivesAKillBeforeClose) {
     ASSERT_EQ(run("tap name:coinText\nexpect Check Again Tomorrow!\nexpect Redeemed\ntap Redeemed"), "");
     EXPECT_EQ(alertTitle(), "Already Redeemed!");
     EXPECT_FALSE(store().isSpinOpen());
+}
+
+// The video's reward owes a spin and marks the day's video used. Stopped between any two of the
+// file's statements, a relaunch finds both or neither: never a spin owed with the video still free.
+TEST_F(VideoPrizeTest, RewardKilledBetweenItsWritesOwesOnePrizeOrNone) {
+    const std::filesystem::path db = dataDir() / "records.db";
+    for (int stopAt = 1;; ++stopAt) {
+        SCOPED_TRACE("stopped before statement " + std::to_string(stopAt));
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(db.string() + suffix);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            boot();
+            toStore();
+            ASSERT_EQ(run("tap name:coinText\nexpect FREE\ntap Video Reward"), "");
+            int n = 0;
+            plat::KeyValueStore::statementHook() = [&n, stopAt] {
+                if (++n == stopAt) _exit(42);
+            };
+            engine().advance(services().ads().settings().videoMs + 600);
+            _exit(HasFailure() ? 3 : 0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 3) << "the store did not play the video";
+        plat::KeyValueStore stored(db);
+        const bool owed = stored.has(quill::store::kPendingSpinKey);
+        const bool dayUsed = !stored.get("rewardGot").asString().empty();
+        EXPECT_EQ(owed, dayUsed);
+        if (WEXITSTATUS(status) == 0) {
+            EXPECT_TRUE(owed && dayUsed) << "an uninterrupted reward owes its spin";
+            break;
+        }
+        ASSERT_LT(stopAt, 200);
+    }
 }
 
 TEST_F(VideoPrizeTest, SpinPaidForButNeverSpunComesBackAtTheNextVisit) {
