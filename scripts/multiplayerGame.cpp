@@ -134,6 +134,23 @@ void MultiplayerGame::build(eng::Group& view) {
     app().services().gameService().setMessageListener([this](const plat::RoomMessage& m) { reactMove(m); });
     sendSeed();
     countdown_ = sched().every(1000, [this] { countdownTick(); });
+    roomWatch_ = sched().every(250, [this] { watchRoom(); });
+}
+
+void MultiplayerGame::watchRoom() {
+    if (ended_ || compared_) {
+        roomWatch_.cancel();
+        return;
+    }
+    if (!room_) return;
+    const auto rooms = app().services().gameService().rooms();
+    if (std::find(rooms.begin(), rooms.end(), *room_) != rooms.end()) return;
+    // The room is gone under this player (the shared service lost, the room expired): no move and no
+    // end can come any more, so the match ends now on what both know rather than on a lone clock.
+    roomWatch_.cancel();
+    std::cerr << "match: the room is gone; the match ends\n";
+    if (!drawn_) return giveUpWaiting();
+    opponentEnded();
 }
 
 void MultiplayerGame::left() {

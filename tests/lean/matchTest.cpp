@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gameFixture.h"
+#include "../support/redisServer.h"
 #include "platform/gameService.h"
 #include "scripts/multiplayerGame.h"
 #include "scripts/playMenu.h"
@@ -398,6 +399,134 @@ TEST_F(MatchTest, HostileMovesChangeNothing) {
         m->reactMove({*m->app().g.matchId, other, "[null,null,null,\"endGame\"]"});
         EXPECT_TRUE(m->round().hasEnded()) << "the opponent's end move ends the match";
     }
+}
+
+// The same match with each phone on its own connection to one redis-server: the moves travel through
+// the room's stream, so they must arrive in order and without loss, and only the seats' own count.
+class RedisMatchTest : public MatchTest {
+protected:
+    redistest::RedisServer server;
+    void SetUp() override {
+        REQUIRE_REDIS(server);
+        ASSERT_EQ(plat::parseServiceAddress(server.address(), service), "");
+        MatchTest::SetUp();
+    }
+    // Both phones' time runs until `done` holds (at most `ms`); whether it came.
+    bool until(const std::function<bool()>& done, double ms = 4000) {
+        for (double t = 0; t < ms && !done(); t += 50) both(50);
+        return done();
+    }
+    std::string msgsKey() { return service.prefix + ":room:{" + *g().matchId + "}:msgs"; }
+    std::string hostLog() {
+        EXPECT_EQ(run("log"), "");
+        return out();
+    }
+    std::string guestLog() {
+        EXPECT_EQ(guest->run("log"), "");
+        return guest->out();
+    }
+};
+
+TEST_F(RedisMatchTest, PlayedToTheEndOverOneServer) {
+    meet();
+    auto* h = host_.match();
+    auto* gu = guest_.match();
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(gu, nullptr);
+    untilPlay();
+    EXPECT_EQ(gu->seed(), h->seed()) << "the guest plays the host's seed";
+    ASSERT_EQ(h->round().state().list25.size(), 5u);
+    EXPECT_EQ(gu->round().state().list25, h->round().state().list25) << "the same five words in the same order";
+    EXPECT_EQ(host_.target(), guest_.target());
+
+    host_.solve();
+    EXPECT_TRUE(until([&] { return guest_.text("wordsLeftP2") == "4" && guest_.text("scoreRight") == "25"; }))
+        << guest_.text("wordsLeftP2") << " " << guest_.text("scoreRight");
+    guest_.solve();
+    EXPECT_TRUE(until([&] { return host_.text("wordsLeftP2") == "4"; }));
+    EXPECT_EQ(host_.text("scoreRight"), "25");
+    both(1200);
+    EXPECT_EQ(host_.target(), guest_.target()) << "the second word is the same on both";
+
+    // A third client writes into the room's stream, once as nobody of the room and once without the
+    // fields of a message: both are dropped where they are read, and the match goes on.
+    testing::internal::CaptureStderr();
+    const std::string solve = "[\"increaseP2Score\",25,\"decreaseWordsP2\"]";
+    EXPECT_EQ(server.run({"XADD", msgsKey(), "*", "from", "intruder-id", "to", hostId(), "body", solve}).type, REDIS_REPLY_STRING);
+    EXPECT_EQ(server.run({"XADD", msgsKey(), "*", "junk", "1"}).type, REDIS_REPLY_STRING);
+    both(600);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("not from its other player"), std::string::npos) << said;
+    EXPECT_NE(said.find("a malformed message"), std::string::npos) << said;
+    EXPECT_EQ(h->opponentScore(), 25);
+    EXPECT_EQ(h->opponentWordsLeft(), 4);
+
+    // Hana solves the rest quickly, each move on the heels of the last: all of them arrive, in order.
+    for (int i = 0; i < 4; ++i) {
+        host_.solve();
+        both(1100);
+    }
+    EXPECT_TRUE(until([&] { return !h->outcome().empty() && !gu->outcome().empty(); }, 6000));
+    EXPECT_EQ(h->outcome(), "YOUWIN");
+    EXPECT_EQ(gu->outcome(), "YOULOSE");
+    EXPECT_EQ(gu->opponentScore(), 125);
+    EXPECT_EQ(gu->opponentWordsLeft(), 0);
+    EXPECT_EQ(h->opponentScore(), int(gu->round().state().currentScore));
+    EXPECT_EQ(gu->opponentScore(), int(h->round().state().currentScore));
+    EXPECT_TRUE(until([&] { return services().gameService().rooms().empty() && guest->services().gameService().rooms().empty(); }));
+
+    both(5200);
+    EXPECT_EQ(server.run({"EXISTS", msgsKey()}).integer, 0) << "the last one out removes the room";
+    for (auto* side : {&host_, &guest_}) {
+        EXPECT_EQ(side->run("expect Multiplayer\ntap Continue"), "");
+    }
+    both(300);
+    EXPECT_EQ(engine().scenes().current(), "scripts.playMenu");
+    EXPECT_EQ(guest->engine().scenes().current(), "scripts.playMenu");
+}
+
+// The server dies mid-match and comes back: neither game crashes, both end the match at once on the
+// same scores, and what each keeps (its player, its stats) is whole.
+TEST_F(RedisMatchTest, TheServerGoneMidMatchEndsItCleanlyForBoth) {
+    meet();
+    untilPlay();
+    auto* h = host_.match();
+    auto* gu = guest_.match();
+    host_.solve();
+    ASSERT_TRUE(until([&] { return gu->opponentScore() == 25; }));
+    const auto hostPlayer = record("servicePlayer"), guestPlayer = guest->services().store().table("servicePlayer");
+    ASSERT_TRUE(hostPlayer && guestPlayer);
+    const std::string hostId0 = hostPlayer->strField("id"), guestId0 = guestPlayer->strField("id");
+    hostLog();
+    guestLog();
+
+    server.stop();
+    EXPECT_TRUE(until([&] { return !h->outcome().empty() && !gu->outcome().empty(); }, 3000))
+        << "the match ends at once, not when the clock runs out";
+    EXPECT_EQ(h->outcome(), "YOUWIN");
+    EXPECT_EQ(gu->outcome(), "YOULOSE");
+    EXPECT_NE(hostLog().find("game network offline"), std::string::npos);
+    EXPECT_NE(guestLog().find("game network offline"), std::string::npos);
+
+    ASSERT_TRUE(server.start());
+    both(6000);
+    EXPECT_NE(hostLog().find("game network online"), std::string::npos);
+    EXPECT_NE(guestLog().find("game network online"), std::string::npos);
+    for (auto* side : {&host_, &guest_}) {
+        EXPECT_EQ(side->run("expect Multiplayer\ntap Continue"), "");
+    }
+    both(600);
+    EXPECT_EQ(engine().scenes().current(), "scripts.playMenu");
+    EXPECT_EQ(guest->engine().scenes().current(), "scripts.playMenu");
+    EXPECT_EQ(record("servicePlayer")->strField("id"), hostId0);
+    EXPECT_EQ(guest->services().store().table("servicePlayer")->strField("id"), guestId0);
+    for (auto* store : {&services().store(), &guest->services().store()}) {
+        auto stats = store->table("statTable");
+        ASSERT_TRUE(stats);
+    }
+    // Both are back on the server as present players.
+    EXPECT_TRUE(until([&] { return server.run({"EXISTS", service.prefix + ":online:" + hostId()}).integer == 1 &&
+                                   server.run({"EXISTS", service.prefix + ":online:" + guestId()}).integer == 1; }));
 }
 
 } // namespace
