@@ -314,6 +314,8 @@ void MultiplayerGame::reactMove(const plat::RoomMessage& m) {
             if (!ended_) sendSeed();
             return;
         }
+        // The host repeats its seed through the countdown: the same one again is no news.
+        if (haveSeed_ && seed == rSeed_) return;
         if (drawn_ || ended_) return drop("seed after the draw", m.message);
         rSeed_ = seed;
         g().rSeed = seed;

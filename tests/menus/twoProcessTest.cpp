@@ -232,4 +232,160 @@ TEST(TwoProcessTest, TwoGamesShareTheBoardsAndRideOutTheServerGoing) {
     std::filesystem::remove_all(base, ec);
 }
 
+// What a match screen shows, read from one dump.
+struct MatchView {
+    std::string scene, target, pattern, outcome;
+    std::map<std::string, std::string> texts; // by object name
+    std::multimap<char, std::string> tiles;   // tappable bank tiles by letter
+    bool banner = false;
+};
+
+MatchView look(GameProcess& p) {
+    MatchView v;
+    auto d = dump(p);
+    if (!d.is_object()) return v;
+    v.scene = d.value("scene", "");
+    std::vector<const nlohmann::json*> all;
+    collect(d["stage"], all);
+    collect(d["overlay"], all);
+    std::map<int, char> letters;
+    for (const auto* o : all) {
+        const std::string name = o->value("name", "");
+        if (name == "inviteBanner") v.banner = true;
+        if (name == "wordRow" && o->contains("tags")) {
+            v.pattern = (*o)["tags"].value("pattern", "");
+            v.target = (*o)["tags"].value("target", "");
+        } else if (name.rfind("tile", 0) == 0 && o->value("listens", false) && o->contains("tags")) {
+            const std::string letter = (*o)["tags"].value("type", "");
+            if (!letter.empty()) v.tiles.emplace(letter[0], name);
+        } else if (name.rfind("outcome", 0) == 0) {
+            // The outcome's tiles are letter pictures: ".../letterYFlat-2560.png".
+            const std::string img = o->value("image", "");
+            const auto at = img.rfind("/letter");
+            if (at != std::string::npos && at + 7 < img.size()) letters[std::atoi(name.c_str() + 7)] = img[at + 7];
+        }
+        if (!name.empty() && o->contains("text")) v.texts[name] = o->value("text", "");
+    }
+    for (const auto& [i, c] : letters) v.outcome += c;
+    return v;
+}
+
+// The taps that fill the blanks of the word on show.
+std::string solveTaps(MatchView v) {
+    std::string taps;
+    for (size_t i = 0; i < v.pattern.size() && i < v.target.size(); ++i) {
+        if (v.pattern[i] != '_') continue;
+        auto it = v.tiles.find(v.target[i]);
+        if (it == v.tiles.end()) return "";
+        taps += "tap name:" + it->second + "\n";
+        v.tiles.erase(it);
+    }
+    return taps;
+}
+
+// Two games meet through the lobby, each in its own process with its own data folder, and play the
+// match to the end: the same words in the same order on both, each solve shown on the other side,
+// and one outcome spelled from both sides.
+TEST(TwoProcessTest, TwoGamesPlayAMatchToTheEnd) {
+    redistest::RedisServer server;
+    REQUIRE_REDIS(server);
+    std::string tmpl = (std::filesystem::temp_directory_path() / "quillora-match-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const std::filesystem::path base = tmpl;
+    {
+        GameProcess ada(base / "ada", server.address()), bea(base / "bea", server.address());
+        // Both clocks move on together, in small steps, as two phones' would.
+        auto both = [&](int ms) {
+            for (int t = 0; t < ms; t += 100) {
+                ASSERT_TRUE(ada.run("wait 100")) << ada.stderrText();
+                ASSERT_TRUE(bea.run("wait 100")) << bea.stderrText();
+            }
+        };
+        std::string names[2];
+        GameProcess* games[2] = {&ada, &bea};
+        for (int i = 0; i < 2; ++i) {
+            auto me = games[i]->run("wait 600\nrecord servicePlayer");
+            ASSERT_TRUE(me) << games[i]->stderrText();
+            names[i] = field(*me, "name");
+            ASSERT_FALSE(names[i].empty()) << *me;
+        }
+        // Bea's lobby listens for invitations; she waits on the main menu.
+        ASSERT_TRUE(bea.run("goto scripts.playMenu\nwait 800\nlobby listen\ngoto scripts.mainMenu\nwait 800"));
+        // Ada makes a game and picks Bea.
+        ASSERT_TRUE(ada.run("goto scripts.playMenu\nwait 800\nlobby\nexpect Join Game\ntap 158 554\nwait 300")) << ada.stderrText();
+        both(300);
+        ASSERT_TRUE(ada.run("expect Invite a Player\ntap " + names[1])) << ada.stderrText();
+        bool banner = false;
+        for (int i = 0; i < 40 && !banner; ++i) {
+            both(100);
+            banner = look(bea).banner;
+        }
+        ASSERT_TRUE(banner) << "the invitation reached Bea";
+        both(1000);
+        ASSERT_TRUE(bea.run("tap name:inviteBanner\nexpect Invitation Received\nexpect You received an invitation from " +
+                            names[0] + "\ntap Open"))
+            << bea.stderrText();
+        both(300);
+        ASSERT_TRUE(bea.run("tap From " + names[0])) << bea.stderrText();
+        MatchView a, b;
+        for (int i = 0; i < 60; ++i) {
+            both(100);
+            a = look(ada);
+            b = look(bea);
+            if (a.scene == "scripts.multiplayerGameP1" && b.scene == "scripts.multiplayerGameP2") break;
+        }
+        ASSERT_EQ(a.scene, "scripts.multiplayerGameP1");
+        ASSERT_EQ(b.scene, "scripts.multiplayerGameP2");
+
+        // The countdown, then both play: Ada every word, Bea all but the last.
+        for (int i = 0; i < 100 && (a.target.empty() || b.target.empty() || a.tiles.empty() || b.tiles.empty()); ++i) {
+            both(100);
+            a = look(ada);
+            b = look(bea);
+        }
+        for (int w = 0; w < 5; ++w) {
+            SCOPED_TRACE("word " + std::to_string(w + 1));
+            a = look(ada);
+            b = look(bea);
+            ASSERT_FALSE(a.target.empty());
+            EXPECT_EQ(a.target, b.target) << "the same word on both sides";
+            const std::string taps = solveTaps(a);
+            ASSERT_FALSE(taps.empty()) << a.pattern << " " << a.target;
+            ASSERT_TRUE(ada.run(taps)) << ada.stderrText();
+            const std::string solved = std::to_string(25 * (w + 1));
+            bool shown = false;
+            for (int i = 0; i < 30 && !shown; ++i) {
+                both(100);
+                shown = look(bea).texts["scoreRight"] == solved;
+            }
+            EXPECT_TRUE(shown) << "Ada's solve shows on Bea's side";
+            if (w == 4) break;
+            const std::string bTaps = solveTaps(look(bea));
+            ASSERT_FALSE(bTaps.empty());
+            ASSERT_TRUE(bea.run(bTaps)) << bea.stderrText();
+            both(1200); // the next word comes up on both
+        }
+        for (int i = 0; i < 60 && (a.outcome.empty() || b.outcome.empty()); ++i) {
+            both(100);
+            a = look(ada);
+            b = look(bea);
+        }
+        EXPECT_EQ(a.outcome, "YOUWIN") << ada.stderrText();
+        EXPECT_EQ(b.outcome, "YOULOSE") << bea.stderrText();
+        EXPECT_EQ(a.texts["scoreLeft"], "125");
+        EXPECT_EQ(a.texts["scoreRight"], "100");
+        EXPECT_EQ(b.texts["scoreLeft"], "100");
+        EXPECT_EQ(b.texts["scoreRight"], "125");
+        both(5500);
+        for (GameProcess* p : games) {
+            ASSERT_TRUE(p->run("expect Multiplayer\ntap Continue\nwait 600\nexpect-scene scripts.playMenu")) << p->stderrText();
+            EXPECT_EQ(p->stderrText().find("match: dropped"), std::string::npos) << p->stderrText();
+        }
+        EXPECT_EQ(ada.quit(), 0);
+        EXPECT_EQ(bea.quit(), 0);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(base, ec);
+}
+
 } // namespace
