@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -283,26 +285,50 @@ std::string solveTaps(MatchView v) {
     return taps;
 }
 
-// Two games meet through the lobby, each in its own process with its own data folder, and play the
-// match to the end: the same words in the same order on both, each solve shown on the other side,
-// and one outcome spelled from both sides.
-TEST(TwoProcessTest, TwoGamesPlayAMatchToTheEnd) {
+// Two games meet through the lobby, each in its own process with its own data folder: Ada makes a
+// game and picks Bea, Bea opens the invitation from her main menu, and both reach their match screen.
+class TwoProcessMatchTest : public testing::Test {
+protected:
     redistest::RedisServer server;
-    REQUIRE_REDIS(server);
-    std::string tmpl = (std::filesystem::temp_directory_path() / "quillora-match-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    const std::filesystem::path base = tmpl;
-    {
-        GameProcess ada(base / "ada", server.address()), bea(base / "bea", server.address());
-        // Both clocks move on together, in small steps, as two phones' would.
-        auto both = [&](int ms) {
-            for (int t = 0; t < ms; t += 100) {
-                ASSERT_TRUE(ada.run("wait 100")) << ada.stderrText();
-                ASSERT_TRUE(bea.run("wait 100")) << bea.stderrText();
-            }
-        };
-        std::string names[2];
-        GameProcess* games[2] = {&ada, &bea};
+    std::filesystem::path base;
+    std::unique_ptr<GameProcess> ada, bea;
+    std::string names[2];
+    MatchView a, b;
+
+    void SetUp() override {
+        REQUIRE_REDIS(server);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "quillora-match-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        base = tmpl;
+        ada = std::make_unique<GameProcess>(base / "ada", server.address());
+        bea = std::make_unique<GameProcess>(base / "bea", server.address());
+    }
+    void TearDown() override {
+        ada.reset();
+        bea.reset();
+        std::error_code ec;
+        if (!base.empty()) std::filesystem::remove_all(base, ec);
+    }
+    // Both clocks move on together, in small steps, as two phones' would.
+    void both(int ms) {
+        for (int t = 0; t < ms; t += 100) {
+            ASSERT_TRUE(ada->run("wait 100")) << ada->stderrText();
+            ASSERT_TRUE(bea->run("wait 100")) << bea->stderrText();
+        }
+    }
+    void lookBoth() {
+        a = look(*ada);
+        b = look(*bea);
+    }
+    // Moves both on until `done` holds, at most `ms`.
+    void until(const std::function<bool()>& done, int ms) {
+        for (int t = 0; t < ms && !done(); t += 100) {
+            both(100);
+            lookBoth();
+        }
+    }
+    void meetInMatch() {
+        GameProcess* games[2] = {ada.get(), bea.get()};
         for (int i = 0; i < 2; ++i) {
             auto me = games[i]->run("wait 600\nrecord servicePlayer");
             ASSERT_TRUE(me) << games[i]->stderrText();
@@ -310,82 +336,111 @@ TEST(TwoProcessTest, TwoGamesPlayAMatchToTheEnd) {
             ASSERT_FALSE(names[i].empty()) << *me;
         }
         // Bea's lobby listens for invitations; she waits on the main menu.
-        ASSERT_TRUE(bea.run("goto scripts.playMenu\nwait 800\nlobby listen\ngoto scripts.mainMenu\nwait 800"));
-        // Ada makes a game and picks Bea.
-        ASSERT_TRUE(ada.run("goto scripts.playMenu\nwait 800\nlobby\nexpect Join Game\ntap 158 554\nwait 300")) << ada.stderrText();
+        ASSERT_TRUE(bea->run("goto scripts.playMenu\nwait 800\nlobby listen\ngoto scripts.mainMenu\nwait 800"));
+        // Ada makes a game (the left button of the lobby's choice) and picks Bea.
+        ASSERT_TRUE(ada->run("goto scripts.playMenu\nwait 800\nlobby\nexpect Join Game\ntap 158 554\nwait 300"))
+            << ada->stderrText();
         both(300);
-        ASSERT_TRUE(ada.run("expect Invite a Player\ntap " + names[1])) << ada.stderrText();
-        bool banner = false;
-        for (int i = 0; i < 40 && !banner; ++i) {
-            both(100);
-            banner = look(bea).banner;
-        }
-        ASSERT_TRUE(banner) << "the invitation reached Bea";
+        ASSERT_TRUE(ada->run("expect Invite a Player\ntap " + names[1])) << ada->stderrText();
+        until([&] { return b.banner; }, 4000);
+        ASSERT_TRUE(b.banner) << "the invitation reached Bea";
         both(1000);
-        ASSERT_TRUE(bea.run("tap name:inviteBanner\nexpect Invitation Received\nexpect You received an invitation from " +
-                            names[0] + "\ntap Open"))
-            << bea.stderrText();
+        ASSERT_TRUE(bea->run("tap name:inviteBanner\nexpect Invitation Received\nexpect You received an invitation from " +
+                             names[0] + "\ntap Open"))
+            << bea->stderrText();
         both(300);
-        ASSERT_TRUE(bea.run("tap From " + names[0])) << bea.stderrText();
-        MatchView a, b;
-        for (int i = 0; i < 60; ++i) {
-            both(100);
-            a = look(ada);
-            b = look(bea);
-            if (a.scene == "scripts.multiplayerGameP1" && b.scene == "scripts.multiplayerGameP2") break;
-        }
+        ASSERT_TRUE(bea->run("tap From " + names[0])) << bea->stderrText();
+        until([&] { return a.scene == "scripts.multiplayerGameP1" && b.scene == "scripts.multiplayerGameP2"; }, 6000);
         ASSERT_EQ(a.scene, "scripts.multiplayerGameP1");
         ASSERT_EQ(b.scene, "scripts.multiplayerGameP2");
-
-        // The countdown, then both play: Ada every word, Bea all but the last.
-        for (int i = 0; i < 100 && (a.target.empty() || b.target.empty() || a.tiles.empty() || b.tiles.empty()); ++i) {
-            both(100);
-            a = look(ada);
-            b = look(bea);
-        }
-        for (int w = 0; w < 5; ++w) {
-            SCOPED_TRACE("word " + std::to_string(w + 1));
-            a = look(ada);
-            b = look(bea);
-            ASSERT_FALSE(a.target.empty());
-            EXPECT_EQ(a.target, b.target) << "the same word on both sides";
-            const std::string taps = solveTaps(a);
-            ASSERT_FALSE(taps.empty()) << a.pattern << " " << a.target;
-            ASSERT_TRUE(ada.run(taps)) << ada.stderrText();
-            const std::string solved = std::to_string(25 * (w + 1));
-            bool shown = false;
-            for (int i = 0; i < 30 && !shown; ++i) {
-                both(100);
-                shown = look(bea).texts["scoreRight"] == solved;
-            }
-            EXPECT_TRUE(shown) << "Ada's solve shows on Bea's side";
-            if (w == 4) break;
-            const std::string bTaps = solveTaps(look(bea));
-            ASSERT_FALSE(bTaps.empty());
-            ASSERT_TRUE(bea.run(bTaps)) << bea.stderrText();
-            both(1200); // the next word comes up on both
-        }
-        for (int i = 0; i < 60 && (a.outcome.empty() || b.outcome.empty()); ++i) {
-            both(100);
-            a = look(ada);
-            b = look(bea);
-        }
-        EXPECT_EQ(a.outcome, "YOUWIN") << ada.stderrText();
-        EXPECT_EQ(b.outcome, "YOULOSE") << bea.stderrText();
-        EXPECT_EQ(a.texts["scoreLeft"], "125");
-        EXPECT_EQ(a.texts["scoreRight"], "100");
-        EXPECT_EQ(b.texts["scoreLeft"], "100");
-        EXPECT_EQ(b.texts["scoreRight"], "125");
-        both(5500);
-        for (GameProcess* p : games) {
-            ASSERT_TRUE(p->run("expect Multiplayer\ntap Continue\nwait 600\nexpect-scene scripts.playMenu")) << p->stderrText();
-            EXPECT_EQ(p->stderrText().find("match: dropped"), std::string::npos) << p->stderrText();
-        }
-        EXPECT_EQ(ada.quit(), 0);
-        EXPECT_EQ(bea.quit(), 0);
+        // The countdown, then the first word on both.
+        until([&] { return !a.target.empty() && !b.target.empty() && !a.tiles.empty() && !b.tiles.empty(); }, 10000);
+        ASSERT_FALSE(a.target.empty());
+        ASSERT_FALSE(b.target.empty());
     }
-    std::error_code ec;
-    std::filesystem::remove_all(base, ec);
+    // Ada solves the word on show; her new score shows on Bea's side.
+    void adaSolves(int scoreAfter) {
+        lookBoth();
+        const std::string taps = solveTaps(a);
+        ASSERT_FALSE(taps.empty()) << a.pattern << " " << a.target;
+        ASSERT_TRUE(ada->run(taps)) << ada->stderrText();
+        until([&] { return b.texts["scoreRight"] == std::to_string(scoreAfter); }, 3000);
+        EXPECT_EQ(b.texts["scoreRight"], std::to_string(scoreAfter)) << "Ada's solve shows on Bea's side";
+    }
+    void untilOutcomes(int ms) {
+        until([&] { return !a.outcome.empty() && !b.outcome.empty(); }, ms);
+    }
+};
+
+// Both play the match to the end: the same words in the same order, each solve shown on the other
+// side, and one outcome spelled from both sides.
+TEST_F(TwoProcessMatchTest, TwoGamesPlayAMatchToTheEnd) {
+    meetInMatch();
+    // Ada plays every word, Bea all but the last.
+    for (int w = 0; w < 5; ++w) {
+        SCOPED_TRACE("word " + std::to_string(w + 1));
+        lookBoth();
+        EXPECT_EQ(a.target, b.target) << "the same word on both sides";
+        adaSolves(25 * (w + 1));
+        if (w == 4) break;
+        const std::string taps = solveTaps(look(*bea));
+        ASSERT_FALSE(taps.empty());
+        ASSERT_TRUE(bea->run(taps)) << bea->stderrText();
+        both(1200); // the next word comes up on both
+    }
+    untilOutcomes(6000);
+    EXPECT_EQ(a.outcome, "YOUWIN") << ada->stderrText();
+    EXPECT_EQ(b.outcome, "YOULOSE") << bea->stderrText();
+    EXPECT_EQ(a.texts["scoreLeft"], "125");
+    EXPECT_EQ(a.texts["scoreRight"], "100");
+    EXPECT_EQ(b.texts["scoreLeft"], "100");
+    EXPECT_EQ(b.texts["scoreRight"], "125");
+    both(5500);
+    for (auto* p : {ada.get(), bea.get()}) {
+        ASSERT_TRUE(p->run("expect Multiplayer\ntap Continue\nwait 600\nexpect-scene scripts.playMenu")) << p->stderrText();
+        EXPECT_EQ(p->stderrText().find("match: dropped"), std::string::npos) << p->stderrText();
+    }
+    EXPECT_EQ(ada->quit(), 0);
+    EXPECT_EQ(bea->quit(), 0);
+}
+
+// Mid-match a third client writes a solve into the room as someone else, which counts for nothing;
+// then the server dies: neither game crashes, both end the match at once with one outcome, and once
+// the server is back both reconnect with their records whole.
+TEST_F(TwoProcessMatchTest, AnIntruderAndTheServerGoingMidMatch) {
+    meetInMatch();
+    adaSolves(25);
+    const auto rooms = server.run({"KEYS", "quillora:room:*:msgs"});
+    ASSERT_EQ(rooms.items.size(), 1u);
+    auto bId = bea->run("record servicePlayer");
+    ASSERT_TRUE(bId);
+    const std::string beaId = field(*bId, "id");
+    server.run({"XADD", rooms.items[0], "*", "from", "p-intruder", "to", beaId, "body",
+                "[\"increaseP1Score\",25,\"decreaseWordsP1\"]"});
+    both(600);
+    lookBoth();
+    EXPECT_EQ(b.texts["scoreRight"], "25") << "the intruder's solve counts for nothing";
+    EXPECT_EQ(b.texts["wordsLeftP2"], "4");
+    EXPECT_NE(bea->stderrText().find("not from its other player"), std::string::npos) << bea->stderrText();
+
+    auto aRecord = ada->run("record servicePlayer\nrecord statTable"), bRecord = bea->run("record servicePlayer\nrecord statTable");
+    ASSERT_TRUE(aRecord && bRecord);
+    server.stop();
+    untilOutcomes(3000);
+    EXPECT_EQ(a.outcome, "YOUWIN") << ada->stderrText();
+    EXPECT_EQ(b.outcome, "YOULOSE") << bea->stderrText();
+    ASSERT_TRUE(server.start());
+    both(6000);
+    for (auto* p : {ada.get(), bea.get()}) {
+        auto out = p->run("log\ntap Continue\nwait 600\nexpect-scene scripts.playMenu");
+        ASSERT_TRUE(out) << p->stderrText();
+        EXPECT_NE(out->find("game network offline"), std::string::npos) << *out;
+        EXPECT_NE(out->find("game network online"), std::string::npos) << *out;
+    }
+    EXPECT_EQ(ada->run("record servicePlayer\nrecord statTable"), aRecord) << "Ada's records are whole";
+    EXPECT_EQ(bea->run("record servicePlayer\nrecord statTable"), bRecord) << "Bea's records are whole";
+    EXPECT_EQ(ada->quit(), 0);
+    EXPECT_EQ(bea->quit(), 0);
 }
 
 } // namespace
