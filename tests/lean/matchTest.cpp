@@ -505,6 +505,8 @@ TEST_F(RedisMatchTest, TheServerGoneMidMatchEndsItCleanlyForBoth) {
         << "the match ends at once, not when the clock runs out";
     EXPECT_EQ(h->outcome(), "YOUWIN");
     EXPECT_EQ(gu->outcome(), "YOULOSE");
+    lookShot("match-host-outcome-server-gone");
+    guestShot("match-guest-outcome-server-gone");
     EXPECT_NE(hostLog().find("game network offline"), std::string::npos);
     EXPECT_NE(guestLog().find("game network offline"), std::string::npos);
 

@@ -337,8 +337,8 @@ protected:
         }
         // Bea's lobby listens for invitations; she waits on the main menu.
         ASSERT_TRUE(bea->run("goto scripts.playMenu\nwait 800\nlobby listen\ngoto scripts.mainMenu\nwait 800"));
-        // Ada makes a game (the left button of the lobby's choice) and picks Bea.
-        ASSERT_TRUE(ada->run("goto scripts.playMenu\nwait 800\nlobby\nexpect Join Game\ntap 158 554\nwait 300"))
+        // Ada makes a game and picks Bea.
+        ASSERT_TRUE(ada->run("goto scripts.playMenu\nwait 800\nlobby\nexpect Join Game\ntap Make Game\nwait 300"))
             << ada->stderrText();
         both(300);
         ASSERT_TRUE(ada->run("expect Invite a Player\ntap " + names[1])) << ada->stderrText();
