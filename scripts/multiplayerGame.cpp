@@ -142,15 +142,25 @@ void MultiplayerGame::watchRoom() {
         roomWatch_.cancel();
         return;
     }
-    if (!room_) return;
-    const auto rooms = app().services().gameService().rooms();
-    if (std::find(rooms.begin(), rooms.end(), *room_) != rooms.end()) return;
-    // The room is gone under this player (the shared service lost, the room expired): no move and no
-    // end can come any more, so the match ends now on what both know rather than on a lone clock.
-    roomWatch_.cancel();
-    std::cerr << "match: the room is gone; the match ends\n";
-    if (!drawn_) return giveUpWaiting();
-    opponentEnded();
+    if (!room_ || !other_) return;
+    auto& gs = app().services().gameService();
+    const auto rooms = gs.rooms();
+    if (std::find(rooms.begin(), rooms.end(), *room_) == rooms.end()) {
+        // The room is gone under this player (the shared service lost, the room expired): no move and
+        // no end can come any more, so the match ends now on what both know rather than on a lone clock.
+        roomWatch_.cancel();
+        std::cerr << "match: the room is gone; the match ends\n";
+        if (!drawn_) return giveUpWaiting();
+        return opponentEnded();
+    }
+    // The opponent's seat given up without an end (its game vanished): this player's play ends, and
+    // the usual wait for the other's end lets a last move still on its way count.
+    const auto members = gs.participants(*room_);
+    if (drawn_ && std::find(members.begin(), members.end(), *other_) == members.end()) {
+        roomWatch_.cancel();
+        std::cerr << "match: the opponent left the room; the match ends\n";
+        round().killClock();
+    }
 }
 
 void MultiplayerGame::left() {

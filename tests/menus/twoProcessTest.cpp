@@ -78,6 +78,13 @@ public:
         s << f.rdbuf();
         return s.str();
     }
+    // Kills the game at once, as a crash or a flat battery would.
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
     // Ends the run with "quit"; the exit status.
     int quit() {
         std::fprintf(to_, "quit\n");
@@ -441,6 +448,26 @@ TEST_F(TwoProcessMatchTest, AnIntruderAndTheServerGoingMidMatch) {
     EXPECT_EQ(bea->run("record servicePlayer\nrecord statTable"), bRecord) << "Bea's records are whole";
     EXPECT_EQ(ada->quit(), 0);
     EXPECT_EQ(bea->quit(), 0);
+}
+
+// Bea's game dies mid-match without a word: once her presence runs out, Ada's match ends on its own
+// rather than running out its clock, with the scores she knows.
+TEST_F(TwoProcessMatchTest, AnOpponentThatVanishesEndsTheMatchForTheOneLeft) {
+    meetInMatch();
+    adaSolves(25);
+    auto bId = bea->run("record servicePlayer");
+    ASSERT_TRUE(bId);
+    bea->kill();
+    // Her presence would run out in its own time; the test's client makes it now.
+    EXPECT_EQ(server.run({"DEL", "quillora:online:" + field(*bId, "id")}).integer, 1);
+    for (int t = 0; t < 6000 && a.outcome.empty(); t += 100) {
+        ASSERT_TRUE(ada->run("wait 100")) << ada->stderrText();
+        a = look(*ada);
+    }
+    EXPECT_EQ(a.outcome, "YOUWIN") << ada->stderrText();
+    EXPECT_NE(a.texts["timerDisplay"], "0:00") << "ended before the clock ran out";
+    ASSERT_TRUE(ada->run("wait 5500\ntap Continue\nwait 600\nexpect-scene scripts.playMenu")) << ada->stderrText();
+    EXPECT_EQ(ada->quit(), 0);
 }
 
 } // namespace
