@@ -1,5 +1,5 @@
-// The two-player match: two phones in one process on one room hub, from the invitation's "Open" in
-// the room lobby to the result. Both play the same words in the same order, see each other's solves
+// The two-player match: two phones in one process on one room hub (or each on its own connection to
+// one redis-server), from the invitation's "Open" in the room lobby to the result. Both play the same words in the same order, see each other's solves
 // on the right, and spell the same outcome; moves that are not the opponent's real moves count for
 // nothing.
 #include <algorithm>
@@ -109,7 +109,9 @@ protected:
         ASSERT_EQ(guest->run("tap Open"), "");
         both(200);
         ASSERT_EQ(guest->run("tap From Hana"), "");
-        // The join reaches Hana first; Gus's phone may lag behind.
+        // One frame of Gus's, for his join to leave his phone; then it reaches Hana first, and Gus's
+        // phone may lag behind.
+        guest->engine().advance(17);
         for (int i = 0; i < 40 && engine().scenes().current() != "scripts.multiplayerGameP1"; ++i) {
             engine().advance(50);
             if (guestLag <= 0) guest->engine().advance(50);
@@ -131,6 +133,60 @@ protected:
         if (const char* dir = std::getenv("QUILLORA_SHOTS")) {
             EXPECT_EQ(guest->run("shot " + std::string(dir) + "/" + name + ".png"), "");
         }
+    }
+    void scoreInFlightAtTheEnd() {
+        meet();
+        untilPlay();
+        for (int i = 0; i < 4; ++i) {
+            host_.solve();
+            guest_.solve();
+            both(1200);
+        }
+        host_.solve();
+        engine().advance(1100);  // Hana's phone alone: her match ends and she sends her end
+        ASSERT_TRUE(host_.match()->round().hasEnded());
+        guest_.solve();          // Gus solves before her end reaches him
+        both(1000);
+        EXPECT_EQ(host_.match()->outcome(), "TiedGame");
+        EXPECT_EQ(guest_.match()->outcome(), "TiedGame");
+    }
+    void lateOrRepeatedSeed() {
+        meet(3000);
+        untilPlay();
+        EXPECT_EQ(guest_.match()->round().state().list25, host_.match()->round().state().list25);
+        const long long seed = guest_.match()->seed();
+        both(3000);
+        EXPECT_EQ(guest_.match()->seed(), seed) << "seeds after the draw change nothing";
+        EXPECT_EQ(host_.target(), guest_.target());
+    }
+    void guestHoldsAtZero() {
+        meet(0, true);
+        // Gus's phone runs on alone: Hana's first seed went out before his listener was up, and her
+        // phone, standing still, sends no other.
+        auto* gu = guest_.match();
+        ASSERT_NE(gu, nullptr);
+        guest->engine().advance(8000);
+        ASSERT_FALSE(gu->round().hasBegun());
+        EXPECT_EQ(guest_.text("countdown"), "Game Begins in 0");
+        both(1500);
+        ASSERT_TRUE(gu->round().hasBegun());
+        untilPlay();
+        EXPECT_EQ(gu->round().state().list25, host_.match()->round().state().list25);
+    }
+    void leavingMidMatch() {
+        meet();
+        untilPlay();
+        host_.solve();
+        both(1200);
+        ASSERT_EQ(run("goto scripts.playMenu"), "");
+        both(800);
+        EXPECT_EQ(engine().scenes().current(), "scripts.playMenu");
+        auto* gu = guest_.match();
+        ASSERT_NE(gu, nullptr);
+        EXPECT_TRUE(gu->round().hasEnded());
+        EXPECT_EQ(gu->outcome(), "YOULOSE");
+        EXPECT_TRUE(services().gameService().rooms().empty());
+        EXPECT_TRUE(guest->services().gameService().rooms().empty());
     }
     void inject(MultiplayerGame* m, const std::string& sender, const std::string& text) {
         m->reactMove({*m->app().g.matchId, sender, text});
@@ -256,67 +312,17 @@ TEST_F(MatchTest, AnInvitationOpenedDuringQuickPlayLeadsIntoTheMatch) {
 
 // Hana leaves mid-match (any way out of the screen): her end goes out, so Gus's match ends at once
 // instead of running out its clock, and neither stays in the room.
-TEST_F(MatchTest, LeavingMidMatchEndsItForTheOther) {
-    meet();
-    untilPlay();
-    host_.solve();
-    both(1200);
-    ASSERT_EQ(run("goto scripts.playMenu"), "");
-    both(800);
-    EXPECT_EQ(engine().scenes().current(), "scripts.playMenu");
-    auto* gu = guest_.match();
-    ASSERT_NE(gu, nullptr);
-    EXPECT_TRUE(gu->round().hasEnded());
-    EXPECT_EQ(gu->outcome(), "YOULOSE");
-    EXPECT_TRUE(services().gameService().rooms().empty());
-    EXPECT_TRUE(guest->services().gameService().rooms().empty());
-}
+TEST_F(MatchTest, LeavingMidMatchEndsItForTheOther) { leavingMidMatch(); }
 
 // Gus's last solve is still on its way when Hana's match has ended: she waits for his end before
 // comparing, so both see the tie instead of each their own win.
-TEST_F(MatchTest, AScoreInFlightAtTheEndStillCountsOnBothSides) {
-    meet();
-    untilPlay();
-    for (int i = 0; i < 4; ++i) {
-        host_.solve();
-        guest_.solve();
-        both(1200);
-    }
-    host_.solve();
-    engine().advance(1100);  // Hana's phone alone: her match ends and she sends her end
-    ASSERT_TRUE(host_.match()->round().hasEnded());
-    guest_.solve();          // Gus solves before her end reaches him
-    both(1000);
-    EXPECT_EQ(host_.match()->outcome(), "TiedGame");
-    EXPECT_EQ(guest_.match()->outcome(), "TiedGame");
-}
+TEST_F(MatchTest, AScoreInFlightAtTheEndStillCountsOnBothSides) { scoreInFlightAtTheEnd(); }
 
 // The guest's phone comes up late: the host's first seeds find no listener, yet the repeated seed
 // brings both onto the same words; and a guest whose countdown ends first waits at 0 for it.
-TEST_F(MatchTest, ALateOrRepeatedSeedStillDealsTheSameWords) {
-    meet(3000);
-    untilPlay();
-    EXPECT_EQ(guest_.match()->round().state().list25, host_.match()->round().state().list25);
-    const long long seed = guest_.match()->seed();
-    both(3000);
-    EXPECT_EQ(guest_.match()->seed(), seed) << "seeds after the draw change nothing";
-    EXPECT_EQ(host_.target(), guest_.target());
-}
+TEST_F(MatchTest, ALateOrRepeatedSeedStillDealsTheSameWords) { lateOrRepeatedSeed(); }
 
-TEST_F(MatchTest, TheGuestHoldsAtZeroUntilTheSeedComes) {
-    meet(0, true);
-    // Gus's phone runs on alone: Hana's first seed went out before his listener was up, and her
-    // phone, standing still, sends no other.
-    auto* gu = guest_.match();
-    ASSERT_NE(gu, nullptr);
-    guest->engine().advance(8000);
-    ASSERT_FALSE(gu->round().hasBegun());
-    EXPECT_EQ(guest_.text("countdown"), "Game Begins in 0");
-    both(1500);
-    ASSERT_TRUE(gu->round().hasBegun());
-    untilPlay();
-    EXPECT_EQ(gu->round().state().list25, host_.match()->round().state().list25);
-}
+TEST_F(MatchTest, TheGuestHoldsAtZeroUntilTheSeedComes) { guestHoldsAtZero(); }
 
 TEST_F(MatchTest, AGuestWithoutAHostEndsCleanly) {
     meet(0, true);
@@ -530,5 +536,12 @@ TEST_F(RedisMatchTest, TheServerGoneMidMatchEndsItCleanlyForBoth) {
     EXPECT_TRUE(until([&] { return server.run({"EXISTS", service.prefix + ":online:" + hostId()}).integer == 1 &&
                                    server.run({"EXISTS", service.prefix + ":online:" + guestId()}).integer == 1; }));
 }
+
+// The cases where timing matters, over the server: a late guest, a guest holding for the seed, a
+// score in flight at the end, a player leaving mid-match.
+TEST_F(RedisMatchTest, AScoreInFlightAtTheEndStillCountsOnBothSides) { scoreInFlightAtTheEnd(); }
+TEST_F(RedisMatchTest, ALateOrRepeatedSeedStillDealsTheSameWords) { lateOrRepeatedSeed(); }
+TEST_F(RedisMatchTest, TheGuestHoldsAtZeroUntilTheSeedComes) { guestHoldsAtZero(); }
+TEST_F(RedisMatchTest, LeavingMidMatchEndsItForTheOther) { leavingMidMatch(); }
 
 } // namespace
