@@ -56,6 +56,7 @@ public:
         }
     }
     // Runs driver lines; what they printed, or nullopt when the game stopped (a failed line ends it).
+    // A line of theirs that prints "null" would end the batch early: read only records that exist.
     std::optional<std::string> run(const std::string& lines) {
         // A record nobody keeps prints "null": the end of this batch's output.
         std::fprintf(to_, "%s\nrecord no-such-record\n", lines.c_str());
@@ -337,7 +338,9 @@ protected:
     void meetInMatch() {
         GameProcess* games[2] = {ada.get(), bea.get()};
         for (int i = 0; i < 2; ++i) {
-            auto me = games[i]->run("wait 600\nrecord servicePlayer");
+            // A played game's statistics, to find whole after the match (and never "null", which
+            // would read as the end of a batch).
+            auto me = games[i]->run("wait 600\nset-record statTable [3,1,0,0,0,0,0,0,0]\nrecord servicePlayer");
             ASSERT_TRUE(me) << games[i]->stderrText();
             names[i] = field(*me, "name");
             ASSERT_FALSE(names[i].empty()) << *me;
@@ -432,6 +435,7 @@ TEST_F(TwoProcessMatchTest, AnIntruderAndTheServerGoingMidMatch) {
 
     auto aRecord = ada->run("record servicePlayer\nrecord statTable"), bRecord = bea->run("record servicePlayer\nrecord statTable");
     ASSERT_TRUE(aRecord && bRecord);
+    ASSERT_NE(aRecord->find("[3,1,0"), std::string::npos) << *aRecord;
     server.stop();
     untilOutcomes(3000);
     EXPECT_EQ(a.outcome, "YOUWIN") << ada->stderrText();
