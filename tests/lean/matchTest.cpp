@@ -505,6 +505,13 @@ TEST_F(RedisMatchTest, TheServerGoneMidMatchEndsItCleanlyForBoth) {
     const std::string hostId0 = hostPlayer->strField("id"), guestId0 = guestPlayer->strField("id");
     hostLog();
     guestLog();
+    auto records = [&](SecondGame* side) {
+        const std::string lines = "record servicePlayer\nrecord statTable\nrecord settingsTable";
+        EXPECT_EQ(side ? side->run(lines) : run(lines), "");
+        return side ? side->out() : out();
+    };
+    const std::string hostRecords = records(nullptr), guestRecords = records(guest.get());
+    ASSERT_NE(hostRecords.find(hostId0), std::string::npos) << hostRecords;
 
     server.stop();
     EXPECT_TRUE(until([&] { return !h->outcome().empty() && !gu->outcome().empty(); }, 3000))
@@ -528,10 +535,8 @@ TEST_F(RedisMatchTest, TheServerGoneMidMatchEndsItCleanlyForBoth) {
     EXPECT_EQ(guest->engine().scenes().current(), "scripts.playMenu");
     EXPECT_EQ(record("servicePlayer")->strField("id"), hostId0);
     EXPECT_EQ(guest->services().store().table("servicePlayer")->strField("id"), guestId0);
-    for (auto* store : {&services().store(), &guest->services().store()}) {
-        auto stats = store->table("statTable");
-        ASSERT_TRUE(stats);
-    }
+    EXPECT_EQ(records(nullptr), hostRecords);
+    EXPECT_EQ(records(guest.get()), guestRecords);
     // Both are back on the server as present players.
     EXPECT_TRUE(until([&] { return server.run({"EXISTS", service.prefix + ":online:" + hostId()}).integer == 1 &&
                                    server.run({"EXISTS", service.prefix + ":online:" + guestId()}).integer == 1; }));
