@@ -145,22 +145,22 @@ void MultiplayerGame::watchRoom() {
     if (!room_ || !other_) return;
     auto& gs = app().services().gameService();
     const auto rooms = gs.rooms();
-    if (std::find(rooms.begin(), rooms.end(), *room_) == rooms.end()) {
-        // The room is gone under this player (the shared service lost, the room expired): no move and
-        // no end can come any more, so the match ends now on what both know rather than on a lone clock.
+    // The room gone under this player (the shared service lost, the room expired), or the opponent's
+    // seat given up without an end (its game vanished): nothing new can come, so the play ends now
+    // rather than on a lone clock. The usual wait for the other's end still lets a move already read,
+    // and on its way to this screen, count.
+    const bool inRoom = std::find(rooms.begin(), rooms.end(), *room_) != rooms.end();
+    const auto members = inRoom ? gs.participants(*room_) : std::vector<std::string>{};
+    if (inRoom && std::find(members.begin(), members.end(), *other_) != members.end()) return;
+    if (!drawn_) {
+        if (inRoom) return; // before the play the guest's own wait for the seed decides
         roomWatch_.cancel();
         std::cerr << "match: the room is gone; the match ends\n";
-        if (!drawn_) return giveUpWaiting();
-        return opponentEnded();
+        return giveUpWaiting();
     }
-    // The opponent's seat given up without an end (its game vanished): this player's play ends, and
-    // the usual wait for the other's end lets a last move still on its way count.
-    const auto members = gs.participants(*room_);
-    if (drawn_ && std::find(members.begin(), members.end(), *other_) == members.end()) {
-        roomWatch_.cancel();
-        std::cerr << "match: the opponent left the room; the match ends\n";
-        round().killClock();
-    }
+    roomWatch_.cancel();
+    std::cerr << (inRoom ? "match: the opponent left the room; the match ends\n" : "match: the room is gone; the match ends\n");
+    round().killClock();
 }
 
 void MultiplayerGame::left() {

@@ -514,8 +514,9 @@ TEST_F(RedisMatchTest, TheServerGoneMidMatchEndsItCleanlyForBoth) {
     ASSERT_NE(hostRecords.find(hostId0), std::string::npos) << hostRecords;
 
     server.stop();
-    EXPECT_TRUE(until([&] { return !h->outcome().empty() && !gu->outcome().empty(); }, 3000))
-        << "the match ends at once, not when the clock runs out";
+    EXPECT_TRUE(until([&] { return h->round().hasEnded() && gu->round().hasEnded(); }, 1000))
+        << "the play ends at once, not when the clock runs out";
+    EXPECT_TRUE(until([&] { return !h->outcome().empty() && !gu->outcome().empty(); }, MultiplayerGame::kEndWaitMs + 1000));
     EXPECT_EQ(h->outcome(), "YOUWIN");
     EXPECT_EQ(gu->outcome(), "YOULOSE");
     lookShot("match-host-outcome-server-gone");

@@ -437,7 +437,7 @@ TEST_F(TwoProcessMatchTest, AnIntruderAndTheServerGoingMidMatch) {
     ASSERT_TRUE(aRecord && bRecord);
     ASSERT_NE(aRecord->find("[3,1,0"), std::string::npos) << *aRecord;
     server.stop();
-    untilOutcomes(3000);
+    untilOutcomes(5000);
     EXPECT_EQ(a.outcome, "YOUWIN") << ada->stderrText();
     EXPECT_EQ(b.outcome, "YOULOSE") << bea->stderrText();
     ASSERT_TRUE(server.start());
