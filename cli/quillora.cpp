@@ -11,6 +11,7 @@
 #include "engine/driver.h"
 #include "engine/engine.h"
 #include "main.h"
+#include "scripts/playMenu.h"
 #include "scripts/sceneTable.h"
 #include "platform/fonts.h"
 #include "platform/services.h"
@@ -203,6 +204,7 @@ int main(int argc, char** argv) {
         }
         eng::Driver driver(engine);
         services.addDriverCommands(driver);
+        quill::addLobbyCommand(app, driver);
         if (*script == "-") return driver.runScript(std::cin, std::cout, std::cerr);
         std::ifstream in(*script);
         if (!in) {

@@ -357,6 +357,10 @@ void GameService::rateApp() {
 
 std::vector<std::string> GameService::rooms() const { return backend_->rooms(); }
 
+std::vector<std::string> GameService::participants(const std::string& roomId) const {
+    return backend_->participants(roomId);
+}
+
 void GameService::roomEvent(const RoomEvent& e) {
     later([this, e] {
         if (roomListener_) {

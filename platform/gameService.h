@@ -199,6 +199,8 @@ public:
     void leaveRoom(const std::string& roomId);
     // The rooms this player is in.
     std::vector<std::string> rooms() const;
+    // A room's members as known now: the others first, this player last; empty when not in it.
+    std::vector<std::string> participants(const std::string& roomId) const;
 
     GameServiceSettings& settings() { return settings_; }
     const std::string& targetStore() const { return store_; }

@@ -134,6 +134,33 @@ void MultiplayerGame::build(eng::Group& view) {
     app().services().gameService().setMessageListener([this](const plat::RoomMessage& m) { reactMove(m); });
     sendSeed();
     countdown_ = sched().every(1000, [this] { countdownTick(); });
+    roomWatch_ = sched().every(250, [this] { watchRoom(); });
+}
+
+void MultiplayerGame::watchRoom() {
+    if (ended_ || compared_) {
+        roomWatch_.cancel();
+        return;
+    }
+    if (!room_ || !other_) return;
+    auto& gs = app().services().gameService();
+    const auto rooms = gs.rooms();
+    // The room gone under this player (the shared service lost, the room expired), or the opponent's
+    // seat given up without an end (its game vanished): nothing new can come, so the play ends now
+    // rather than on a lone clock. The usual wait for the other's end still lets a move already read,
+    // and on its way to this screen, count.
+    const bool inRoom = std::find(rooms.begin(), rooms.end(), *room_) != rooms.end();
+    const auto members = inRoom ? gs.participants(*room_) : std::vector<std::string>{};
+    if (inRoom && std::find(members.begin(), members.end(), *other_) != members.end()) return;
+    if (!drawn_) {
+        if (inRoom) return; // before the play the guest's own wait for the seed decides
+        roomWatch_.cancel();
+        std::cerr << "match: the room is gone; the match ends\n";
+        return giveUpWaiting();
+    }
+    roomWatch_.cancel();
+    std::cerr << (inRoom ? "match: the opponent left the room; the match ends\n" : "match: the room is gone; the match ends\n");
+    round().killClock();
 }
 
 void MultiplayerGame::left() {
@@ -297,6 +324,8 @@ void MultiplayerGame::reactMove(const plat::RoomMessage& m) {
             if (!ended_) sendSeed();
             return;
         }
+        // The host repeats its seed through the countdown: the same one again is no news.
+        if (haveSeed_ && seed == rSeed_) return;
         if (drawn_ || ended_) return drop("seed after the draw", m.message);
         rSeed_ = seed;
         g().rSeed = seed;

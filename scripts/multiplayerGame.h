@@ -52,6 +52,7 @@ private:
     void matchEnd();
     void compareAndSpell();
     void opponentEnded();
+    void watchRoom();
     void showOpponent();
     void drop(const std::string& why, const std::string& text) const;
     eng::ObjPtr named(const std::string& name) const;
@@ -66,7 +67,7 @@ private:
     bool ended_ = false, gotEnd_ = false, sentEnd_ = false, compared_ = false;
     int oppScore_ = 0, oppWords_ = kWords, step_ = 0;
     std::string outcome_;
-    eng::Handle countdown_, seedWait_, endWait_, overTimer_;
+    eng::Handle countdown_, seedWait_, endWait_, overTimer_, roomWatch_;
     std::shared_ptr<eng::Text> countdownText_, oppWordsText_, oppScoreText_;
     std::vector<eng::ObjPtr> hidden_;  // shown when the play begins
 };

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/driver.h"
 #include "records/records.h"
 #include "scripts/menuKit/menuServices.h"
 #include "scripts/menuKit/serviceDuties.h"
@@ -257,6 +258,18 @@ void PlayMenu::leave(const std::string& scene, const std::string& effect, int cl
     cancelRunning();
     lobby_.cancelBannerMove();
     changeScene(app(), scene, effect);
+}
+
+void addLobbyCommand(App& app, eng::Driver& driver) {
+    driver.addCommand("lobby", [&app](const std::string& args, std::ostream&) -> std::string {
+        auto& scenes = app.engine().scenes();
+        auto* menu = dynamic_cast<PlayMenu*>(scenes.find(scenes.current()));
+        if (!menu) return "lobby needs the play menu on show (now " + scenes.current() + ")";
+        if (args.empty()) menu->lobby().goToMultiplayer();
+        else if (args == "listen") menu->lobby().doDat();
+        else return "lobby takes nothing or \"listen\"";
+        return "";
+    });
 }
 
 } // namespace quill

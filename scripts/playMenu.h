@@ -8,6 +8,10 @@
 #include "scripts/menuKit/menuKit.h"
 #include "scripts/menuKit/roomLobby.h"
 
+namespace eng {
+class Driver;
+}
+
 namespace quill {
 
 class PlayMenu : public GameScene {
@@ -44,5 +48,10 @@ private:
     menus::LeaderboardPopup popup_;
     menus::RoomLobby lobby_;
 };
+
+// The driver's way into the room lobby, which has no control of its own on the play menu:
+// "lobby" opens its Make Game / Join Game choice, "lobby listen" only starts it listening for
+// invitations. Both need the play menu on show.
+void addLobbyCommand(App& app, eng::Driver& driver);
 
 } // namespace quill

@@ -1,5 +1,5 @@
-// The two-player match: two phones in one process on one room hub, from the invitation's "Open" in
-// the room lobby to the result. Both play the same words in the same order, see each other's solves
+// The two-player match: two phones in one process on one room hub (or each on its own connection to
+// one redis-server), from the invitation's "Open" in the room lobby to the result. Both play the same words in the same order, see each other's solves
 // on the right, and spell the same outcome; moves that are not the opponent's real moves count for
 // nothing.
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gameFixture.h"
+#include "../support/redisServer.h"
 #include "platform/gameService.h"
 #include "scripts/multiplayerGame.h"
 #include "scripts/playMenu.h"
@@ -108,7 +109,9 @@ protected:
         ASSERT_EQ(guest->run("tap Open"), "");
         both(200);
         ASSERT_EQ(guest->run("tap From Hana"), "");
-        // The join reaches Hana first; Gus's phone may lag behind.
+        // One frame of Gus's, for his join to leave his phone; then it reaches Hana first, and Gus's
+        // phone may lag behind.
+        guest->engine().advance(17);
         for (int i = 0; i < 40 && engine().scenes().current() != "scripts.multiplayerGameP1"; ++i) {
             engine().advance(50);
             if (guestLag <= 0) guest->engine().advance(50);
@@ -130,6 +133,60 @@ protected:
         if (const char* dir = std::getenv("QUILLORA_SHOTS")) {
             EXPECT_EQ(guest->run("shot " + std::string(dir) + "/" + name + ".png"), "");
         }
+    }
+    void scoreInFlightAtTheEnd() {
+        meet();
+        untilPlay();
+        for (int i = 0; i < 4; ++i) {
+            host_.solve();
+            guest_.solve();
+            both(1200);
+        }
+        host_.solve();
+        engine().advance(1100);  // Hana's phone alone: her match ends and she sends her end
+        ASSERT_TRUE(host_.match()->round().hasEnded());
+        guest_.solve();          // Gus solves before her end reaches him
+        both(1000);
+        EXPECT_EQ(host_.match()->outcome(), "TiedGame");
+        EXPECT_EQ(guest_.match()->outcome(), "TiedGame");
+    }
+    void lateOrRepeatedSeed() {
+        meet(3000);
+        untilPlay();
+        EXPECT_EQ(guest_.match()->round().state().list25, host_.match()->round().state().list25);
+        const long long seed = guest_.match()->seed();
+        both(3000);
+        EXPECT_EQ(guest_.match()->seed(), seed) << "seeds after the draw change nothing";
+        EXPECT_EQ(host_.target(), guest_.target());
+    }
+    void guestHoldsAtZero() {
+        meet(0, true);
+        // Gus's phone runs on alone: Hana's first seed went out before his listener was up, and her
+        // phone, standing still, sends no other.
+        auto* gu = guest_.match();
+        ASSERT_NE(gu, nullptr);
+        guest->engine().advance(8000);
+        ASSERT_FALSE(gu->round().hasBegun());
+        EXPECT_EQ(guest_.text("countdown"), "Game Begins in 0");
+        both(1500);
+        ASSERT_TRUE(gu->round().hasBegun());
+        untilPlay();
+        EXPECT_EQ(gu->round().state().list25, host_.match()->round().state().list25);
+    }
+    void leavingMidMatch() {
+        meet();
+        untilPlay();
+        host_.solve();
+        both(1200);
+        ASSERT_EQ(run("goto scripts.playMenu"), "");
+        both(800);
+        EXPECT_EQ(engine().scenes().current(), "scripts.playMenu");
+        auto* gu = guest_.match();
+        ASSERT_NE(gu, nullptr);
+        EXPECT_TRUE(gu->round().hasEnded());
+        EXPECT_EQ(gu->outcome(), "YOULOSE");
+        EXPECT_TRUE(services().gameService().rooms().empty());
+        EXPECT_TRUE(guest->services().gameService().rooms().empty());
     }
     void inject(MultiplayerGame* m, const std::string& sender, const std::string& text) {
         m->reactMove({*m->app().g.matchId, sender, text});
@@ -255,67 +312,17 @@ TEST_F(MatchTest, AnInvitationOpenedDuringQuickPlayLeadsIntoTheMatch) {
 
 // Hana leaves mid-match (any way out of the screen): her end goes out, so Gus's match ends at once
 // instead of running out its clock, and neither stays in the room.
-TEST_F(MatchTest, LeavingMidMatchEndsItForTheOther) {
-    meet();
-    untilPlay();
-    host_.solve();
-    both(1200);
-    ASSERT_EQ(run("goto scripts.playMenu"), "");
-    both(800);
-    EXPECT_EQ(engine().scenes().current(), "scripts.playMenu");
-    auto* gu = guest_.match();
-    ASSERT_NE(gu, nullptr);
-    EXPECT_TRUE(gu->round().hasEnded());
-    EXPECT_EQ(gu->outcome(), "YOULOSE");
-    EXPECT_TRUE(services().gameService().rooms().empty());
-    EXPECT_TRUE(guest->services().gameService().rooms().empty());
-}
+TEST_F(MatchTest, LeavingMidMatchEndsItForTheOther) { leavingMidMatch(); }
 
 // Gus's last solve is still on its way when Hana's match has ended: she waits for his end before
 // comparing, so both see the tie instead of each their own win.
-TEST_F(MatchTest, AScoreInFlightAtTheEndStillCountsOnBothSides) {
-    meet();
-    untilPlay();
-    for (int i = 0; i < 4; ++i) {
-        host_.solve();
-        guest_.solve();
-        both(1200);
-    }
-    host_.solve();
-    engine().advance(1100);  // Hana's phone alone: her match ends and she sends her end
-    ASSERT_TRUE(host_.match()->round().hasEnded());
-    guest_.solve();          // Gus solves before her end reaches him
-    both(1000);
-    EXPECT_EQ(host_.match()->outcome(), "TiedGame");
-    EXPECT_EQ(guest_.match()->outcome(), "TiedGame");
-}
+TEST_F(MatchTest, AScoreInFlightAtTheEndStillCountsOnBothSides) { scoreInFlightAtTheEnd(); }
 
 // The guest's phone comes up late: the host's first seeds find no listener, yet the repeated seed
 // brings both onto the same words; and a guest whose countdown ends first waits at 0 for it.
-TEST_F(MatchTest, ALateOrRepeatedSeedStillDealsTheSameWords) {
-    meet(3000);
-    untilPlay();
-    EXPECT_EQ(guest_.match()->round().state().list25, host_.match()->round().state().list25);
-    const long long seed = guest_.match()->seed();
-    both(3000);
-    EXPECT_EQ(guest_.match()->seed(), seed) << "seeds after the draw change nothing";
-    EXPECT_EQ(host_.target(), guest_.target());
-}
+TEST_F(MatchTest, ALateOrRepeatedSeedStillDealsTheSameWords) { lateOrRepeatedSeed(); }
 
-TEST_F(MatchTest, TheGuestHoldsAtZeroUntilTheSeedComes) {
-    meet(0, true);
-    // Gus's phone runs on alone: Hana's first seed went out before his listener was up, and her
-    // phone, standing still, sends no other.
-    auto* gu = guest_.match();
-    ASSERT_NE(gu, nullptr);
-    guest->engine().advance(8000);
-    ASSERT_FALSE(gu->round().hasBegun());
-    EXPECT_EQ(guest_.text("countdown"), "Game Begins in 0");
-    both(1500);
-    ASSERT_TRUE(gu->round().hasBegun());
-    untilPlay();
-    EXPECT_EQ(gu->round().state().list25, host_.match()->round().state().list25);
-}
+TEST_F(MatchTest, TheGuestHoldsAtZeroUntilTheSeedComes) { guestHoldsAtZero(); }
 
 TEST_F(MatchTest, AGuestWithoutAHostEndsCleanly) {
     meet(0, true);
@@ -399,5 +406,148 @@ TEST_F(MatchTest, HostileMovesChangeNothing) {
         EXPECT_TRUE(m->round().hasEnded()) << "the opponent's end move ends the match";
     }
 }
+
+// The same match with each phone on its own connection to one redis-server: the moves travel through
+// the room's stream, so they must arrive in order and without loss, and only the seats' own count.
+class RedisMatchTest : public MatchTest {
+protected:
+    redistest::RedisServer server;
+    void SetUp() override {
+        REQUIRE_REDIS(server);
+        ASSERT_EQ(plat::parseServiceAddress(server.address(), service), "");
+        MatchTest::SetUp();
+    }
+    // Both phones' time runs until `done` holds (at most `ms`); whether it came.
+    bool until(const std::function<bool()>& done, double ms = 4000) {
+        for (double t = 0; t < ms && !done(); t += 50) both(50);
+        return done();
+    }
+    std::string msgsKey() { return service.prefix + ":room:{" + *g().matchId + "}:msgs"; }
+    std::string hostLog() {
+        EXPECT_EQ(run("log"), "");
+        return out();
+    }
+    std::string guestLog() {
+        EXPECT_EQ(guest->run("log"), "");
+        return guest->out();
+    }
+};
+
+TEST_F(RedisMatchTest, PlayedToTheEndOverOneServer) {
+    meet();
+    auto* h = host_.match();
+    auto* gu = guest_.match();
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(gu, nullptr);
+    untilPlay();
+    EXPECT_EQ(gu->seed(), h->seed()) << "the guest plays the host's seed";
+    ASSERT_EQ(h->round().state().list25.size(), 5u);
+    EXPECT_EQ(gu->round().state().list25, h->round().state().list25) << "the same five words in the same order";
+    EXPECT_EQ(host_.target(), guest_.target());
+
+    host_.solve();
+    EXPECT_TRUE(until([&] { return guest_.text("wordsLeftP2") == "4" && guest_.text("scoreRight") == "25"; }))
+        << guest_.text("wordsLeftP2") << " " << guest_.text("scoreRight");
+    guest_.solve();
+    EXPECT_TRUE(until([&] { return host_.text("wordsLeftP2") == "4"; }));
+    EXPECT_EQ(host_.text("scoreRight"), "25");
+    both(1200);
+    EXPECT_EQ(host_.target(), guest_.target()) << "the second word is the same on both";
+
+    // A third client writes into the room's stream, once as nobody of the room and once without the
+    // fields of a message: both are dropped where they are read, and the match goes on.
+    testing::internal::CaptureStderr();
+    const std::string solve = "[\"increaseP2Score\",25,\"decreaseWordsP2\"]";
+    EXPECT_EQ(server.run({"XADD", msgsKey(), "*", "from", "intruder-id", "to", hostId(), "body", solve}).type, REDIS_REPLY_STRING);
+    EXPECT_EQ(server.run({"XADD", msgsKey(), "*", "junk", "1"}).type, REDIS_REPLY_STRING);
+    both(600);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("not from its other player"), std::string::npos) << said;
+    EXPECT_NE(said.find("a malformed message"), std::string::npos) << said;
+    EXPECT_EQ(h->opponentScore(), 25);
+    EXPECT_EQ(h->opponentWordsLeft(), 4);
+
+    // Hana solves the rest quickly, each move on the heels of the last: all of them arrive, in order.
+    for (int i = 0; i < 4; ++i) {
+        host_.solve();
+        both(1100);
+    }
+    EXPECT_TRUE(until([&] { return !h->outcome().empty() && !gu->outcome().empty(); }, 6000));
+    EXPECT_EQ(h->outcome(), "YOUWIN");
+    EXPECT_EQ(gu->outcome(), "YOULOSE");
+    EXPECT_EQ(gu->opponentScore(), 125);
+    EXPECT_EQ(gu->opponentWordsLeft(), 0);
+    EXPECT_EQ(h->opponentScore(), int(gu->round().state().currentScore));
+    EXPECT_EQ(gu->opponentScore(), int(h->round().state().currentScore));
+    EXPECT_TRUE(until([&] { return services().gameService().rooms().empty() && guest->services().gameService().rooms().empty(); }));
+
+    both(5200);
+    EXPECT_EQ(server.run({"EXISTS", msgsKey()}).integer, 0) << "the last one out removes the room";
+    for (auto* side : {&host_, &guest_}) {
+        EXPECT_EQ(side->run("expect Multiplayer\ntap Continue"), "");
+    }
+    both(300);
+    EXPECT_EQ(engine().scenes().current(), "scripts.playMenu");
+    EXPECT_EQ(guest->engine().scenes().current(), "scripts.playMenu");
+}
+
+// The server dies mid-match and comes back: neither game crashes, both end the match at once on the
+// same scores, and what each keeps (its player, its stats) is whole.
+TEST_F(RedisMatchTest, TheServerGoneMidMatchEndsItCleanlyForBoth) {
+    meet();
+    untilPlay();
+    auto* h = host_.match();
+    auto* gu = guest_.match();
+    host_.solve();
+    ASSERT_TRUE(until([&] { return gu->opponentScore() == 25; }));
+    const auto hostPlayer = record("servicePlayer"), guestPlayer = guest->services().store().table("servicePlayer");
+    ASSERT_TRUE(hostPlayer && guestPlayer);
+    const std::string hostId0 = hostPlayer->strField("id"), guestId0 = guestPlayer->strField("id");
+    hostLog();
+    guestLog();
+    auto records = [&](SecondGame* side) {
+        const std::string lines = "record servicePlayer\nrecord statTable\nrecord settingsTable";
+        EXPECT_EQ(side ? side->run(lines) : run(lines), "");
+        return side ? side->out() : out();
+    };
+    const std::string hostRecords = records(nullptr), guestRecords = records(guest.get());
+    ASSERT_NE(hostRecords.find(hostId0), std::string::npos) << hostRecords;
+
+    server.stop();
+    EXPECT_TRUE(until([&] { return h->round().hasEnded() && gu->round().hasEnded(); }, 1000))
+        << "the play ends at once, not when the clock runs out";
+    EXPECT_TRUE(until([&] { return !h->outcome().empty() && !gu->outcome().empty(); }, MultiplayerGame::kEndWaitMs + 1000));
+    EXPECT_EQ(h->outcome(), "YOUWIN");
+    EXPECT_EQ(gu->outcome(), "YOULOSE");
+    lookShot("match-host-outcome-server-gone");
+    guestShot("match-guest-outcome-server-gone");
+    EXPECT_NE(hostLog().find("game network offline"), std::string::npos);
+    EXPECT_NE(guestLog().find("game network offline"), std::string::npos);
+
+    ASSERT_TRUE(server.start());
+    both(6000);
+    EXPECT_NE(hostLog().find("game network online"), std::string::npos);
+    EXPECT_NE(guestLog().find("game network online"), std::string::npos);
+    for (auto* side : {&host_, &guest_}) {
+        EXPECT_EQ(side->run("expect Multiplayer\ntap Continue"), "");
+    }
+    both(600);
+    EXPECT_EQ(engine().scenes().current(), "scripts.playMenu");
+    EXPECT_EQ(guest->engine().scenes().current(), "scripts.playMenu");
+    EXPECT_EQ(record("servicePlayer")->strField("id"), hostId0);
+    EXPECT_EQ(guest->services().store().table("servicePlayer")->strField("id"), guestId0);
+    EXPECT_EQ(records(nullptr), hostRecords);
+    EXPECT_EQ(records(guest.get()), guestRecords);
+    // Both are back on the server as present players.
+    EXPECT_TRUE(until([&] { return server.run({"EXISTS", service.prefix + ":online:" + hostId()}).integer == 1 &&
+                                   server.run({"EXISTS", service.prefix + ":online:" + guestId()}).integer == 1; }));
+}
+
+// The cases where timing matters, over the server: a late guest, a guest holding for the seed, a
+// score in flight at the end, a player leaving mid-match.
+TEST_F(RedisMatchTest, AScoreInFlightAtTheEndStillCountsOnBothSides) { scoreInFlightAtTheEnd(); }
+TEST_F(RedisMatchTest, ALateOrRepeatedSeedStillDealsTheSameWords) { lateOrRepeatedSeed(); }
+TEST_F(RedisMatchTest, TheGuestHoldsAtZeroUntilTheSeedComes) { guestHoldsAtZero(); }
+TEST_F(RedisMatchTest, LeavingMidMatchEndsItForTheOther) { leavingMidMatch(); }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -54,6 +56,7 @@ public:
         }
     }
     // Runs driver lines; what they printed, or nullopt when the game stopped (a failed line ends it).
+    // A line of theirs that prints "null" would end the batch early: read only records that exist.
     std::optional<std::string> run(const std::string& lines) {
         // A record nobody keeps prints "null": the end of this batch's output.
         std::fprintf(to_, "%s\nrecord no-such-record\n", lines.c_str());
@@ -75,6 +78,13 @@ public:
         std::stringstream s;
         s << f.rdbuf();
         return s.str();
+    }
+    // Kills the game at once, as a crash or a flat battery would.
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = 0;
     }
     // Ends the run with "quit"; the exit status.
     int quit() {
@@ -230,6 +240,238 @@ TEST(TwoProcessTest, TwoGamesShareTheBoardsAndRideOutTheServerGoing) {
     }
     std::error_code ec;
     std::filesystem::remove_all(base, ec);
+}
+
+// What a match screen shows, read from one dump.
+struct MatchView {
+    std::string scene, target, pattern, outcome;
+    std::map<std::string, std::string> texts; // by object name
+    std::multimap<char, std::string> tiles;   // tappable bank tiles by letter
+    bool banner = false;
+};
+
+MatchView look(GameProcess& p) {
+    MatchView v;
+    auto d = dump(p);
+    if (!d.is_object()) return v;
+    v.scene = d.value("scene", "");
+    std::vector<const nlohmann::json*> all;
+    collect(d["stage"], all);
+    collect(d["overlay"], all);
+    std::map<int, char> letters;
+    for (const auto* o : all) {
+        const std::string name = o->value("name", "");
+        if (name == "inviteBanner") v.banner = true;
+        if (name == "wordRow" && o->contains("tags")) {
+            v.pattern = (*o)["tags"].value("pattern", "");
+            v.target = (*o)["tags"].value("target", "");
+        } else if (name.rfind("tile", 0) == 0 && o->value("listens", false) && o->contains("tags")) {
+            const std::string letter = (*o)["tags"].value("type", "");
+            if (!letter.empty()) v.tiles.emplace(letter[0], name);
+        } else if (name.rfind("outcome", 0) == 0) {
+            // The outcome's tiles are letter pictures: ".../letterYFlat-2560.png".
+            const std::string img = o->value("image", "");
+            const auto at = img.rfind("/letter");
+            if (at != std::string::npos && at + 7 < img.size()) letters[std::atoi(name.c_str() + 7)] = img[at + 7];
+        }
+        if (!name.empty() && o->contains("text")) v.texts[name] = o->value("text", "");
+    }
+    for (const auto& [i, c] : letters) v.outcome += c;
+    return v;
+}
+
+// The taps that fill the blanks of the word on show.
+std::string solveTaps(MatchView v) {
+    std::string taps;
+    for (size_t i = 0; i < v.pattern.size() && i < v.target.size(); ++i) {
+        if (v.pattern[i] != '_') continue;
+        auto it = v.tiles.find(v.target[i]);
+        if (it == v.tiles.end()) return "";
+        taps += "tap name:" + it->second + "\n";
+        v.tiles.erase(it);
+    }
+    return taps;
+}
+
+// Two games meet through the lobby, each in its own process with its own data folder: Ada makes a
+// game and picks Bea, Bea opens the invitation from her main menu, and both reach their match screen.
+class TwoProcessMatchTest : public testing::Test {
+protected:
+    redistest::RedisServer server;
+    std::filesystem::path base;
+    std::unique_ptr<GameProcess> ada, bea;
+    std::string names[2];
+    MatchView a, b;
+
+    void SetUp() override {
+        REQUIRE_REDIS(server);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "quillora-match-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        base = tmpl;
+        ada = std::make_unique<GameProcess>(base / "ada", server.address());
+        bea = std::make_unique<GameProcess>(base / "bea", server.address());
+    }
+    void TearDown() override {
+        ada.reset();
+        bea.reset();
+        std::error_code ec;
+        if (!base.empty()) std::filesystem::remove_all(base, ec);
+    }
+    // Both clocks move on together, in small steps, as two phones' would.
+    void both(int ms) {
+        for (int t = 0; t < ms; t += 100) {
+            ASSERT_TRUE(ada->run("wait 100")) << ada->stderrText();
+            ASSERT_TRUE(bea->run("wait 100")) << bea->stderrText();
+        }
+    }
+    void lookBoth() {
+        a = look(*ada);
+        b = look(*bea);
+    }
+    // Moves both on until `done` holds, at most `ms`.
+    void until(const std::function<bool()>& done, int ms) {
+        for (int t = 0; t < ms && !done(); t += 100) {
+            both(100);
+            lookBoth();
+        }
+    }
+    void meetInMatch() {
+        GameProcess* games[2] = {ada.get(), bea.get()};
+        for (int i = 0; i < 2; ++i) {
+            // A played game's statistics, to find whole after the match (and never "null", which
+            // would read as the end of a batch).
+            auto me = games[i]->run("wait 600\nset-record statTable [3,1,0,0,0,0,0,0,0]\nrecord servicePlayer");
+            ASSERT_TRUE(me) << games[i]->stderrText();
+            names[i] = field(*me, "name");
+            ASSERT_FALSE(names[i].empty()) << *me;
+        }
+        // Bea's lobby listens for invitations; she waits on the main menu.
+        ASSERT_TRUE(bea->run("goto scripts.playMenu\nwait 800\nlobby listen\ngoto scripts.mainMenu\nwait 800"));
+        // Ada makes a game and picks Bea.
+        ASSERT_TRUE(ada->run("goto scripts.playMenu\nwait 800\nlobby\nexpect Join Game\ntap Make Game\nwait 300"))
+            << ada->stderrText();
+        both(300);
+        ASSERT_TRUE(ada->run("expect Invite a Player\ntap " + names[1])) << ada->stderrText();
+        until([&] { return b.banner; }, 4000);
+        ASSERT_TRUE(b.banner) << "the invitation reached Bea";
+        both(1000);
+        ASSERT_TRUE(bea->run("tap name:inviteBanner\nexpect Invitation Received\nexpect You received an invitation from " +
+                             names[0] + "\ntap Open"))
+            << bea->stderrText();
+        both(300);
+        ASSERT_TRUE(bea->run("tap From " + names[0])) << bea->stderrText();
+        until([&] { return a.scene == "scripts.multiplayerGameP1" && b.scene == "scripts.multiplayerGameP2"; }, 6000);
+        ASSERT_EQ(a.scene, "scripts.multiplayerGameP1");
+        ASSERT_EQ(b.scene, "scripts.multiplayerGameP2");
+        // The countdown, then the first word on both.
+        until([&] { return !a.target.empty() && !b.target.empty() && !a.tiles.empty() && !b.tiles.empty(); }, 10000);
+        ASSERT_FALSE(a.target.empty());
+        ASSERT_FALSE(b.target.empty());
+    }
+    // Ada solves the word on show; her new score shows on Bea's side.
+    void adaSolves(int scoreAfter) {
+        lookBoth();
+        const std::string taps = solveTaps(a);
+        ASSERT_FALSE(taps.empty()) << a.pattern << " " << a.target;
+        ASSERT_TRUE(ada->run(taps)) << ada->stderrText();
+        until([&] { return b.texts["scoreRight"] == std::to_string(scoreAfter); }, 3000);
+        EXPECT_EQ(b.texts["scoreRight"], std::to_string(scoreAfter)) << "Ada's solve shows on Bea's side";
+    }
+    void untilOutcomes(int ms) {
+        until([&] { return !a.outcome.empty() && !b.outcome.empty(); }, ms);
+    }
+};
+
+// Both play the match to the end: the same words in the same order, each solve shown on the other
+// side, and one outcome spelled from both sides.
+TEST_F(TwoProcessMatchTest, TwoGamesPlayAMatchToTheEnd) {
+    meetInMatch();
+    // Ada plays every word, Bea all but the last.
+    for (int w = 0; w < 5; ++w) {
+        SCOPED_TRACE("word " + std::to_string(w + 1));
+        lookBoth();
+        EXPECT_EQ(a.target, b.target) << "the same word on both sides";
+        adaSolves(25 * (w + 1));
+        if (w == 4) break;
+        const std::string taps = solveTaps(look(*bea));
+        ASSERT_FALSE(taps.empty());
+        ASSERT_TRUE(bea->run(taps)) << bea->stderrText();
+        both(1200); // the next word comes up on both
+    }
+    untilOutcomes(6000);
+    EXPECT_EQ(a.outcome, "YOUWIN") << ada->stderrText();
+    EXPECT_EQ(b.outcome, "YOULOSE") << bea->stderrText();
+    EXPECT_EQ(a.texts["scoreLeft"], "125");
+    EXPECT_EQ(a.texts["scoreRight"], "100");
+    EXPECT_EQ(b.texts["scoreLeft"], "100");
+    EXPECT_EQ(b.texts["scoreRight"], "125");
+    both(5500);
+    for (auto* p : {ada.get(), bea.get()}) {
+        ASSERT_TRUE(p->run("expect Multiplayer\ntap Continue\nwait 600\nexpect-scene scripts.playMenu")) << p->stderrText();
+        EXPECT_EQ(p->stderrText().find("match: dropped"), std::string::npos) << p->stderrText();
+    }
+    EXPECT_EQ(ada->quit(), 0);
+    EXPECT_EQ(bea->quit(), 0);
+}
+
+// Mid-match a third client writes a solve into the room as someone else, which counts for nothing;
+// then the server dies: neither game crashes, both end the match at once with one outcome, and once
+// the server is back both reconnect with their records whole.
+TEST_F(TwoProcessMatchTest, AnIntruderAndTheServerGoingMidMatch) {
+    meetInMatch();
+    adaSolves(25);
+    const auto rooms = server.run({"KEYS", "quillora:room:*:msgs"});
+    ASSERT_EQ(rooms.items.size(), 1u);
+    auto bId = bea->run("record servicePlayer");
+    ASSERT_TRUE(bId);
+    const std::string beaId = field(*bId, "id");
+    server.run({"XADD", rooms.items[0], "*", "from", "p-intruder", "to", beaId, "body",
+                "[\"increaseP1Score\",25,\"decreaseWordsP1\"]"});
+    both(600);
+    lookBoth();
+    EXPECT_EQ(b.texts["scoreRight"], "25") << "the intruder's solve counts for nothing";
+    EXPECT_EQ(b.texts["wordsLeftP2"], "4");
+    EXPECT_NE(bea->stderrText().find("not from its other player"), std::string::npos) << bea->stderrText();
+
+    auto aRecord = ada->run("record servicePlayer\nrecord statTable"), bRecord = bea->run("record servicePlayer\nrecord statTable");
+    ASSERT_TRUE(aRecord && bRecord);
+    ASSERT_NE(aRecord->find("[3,1,0"), std::string::npos) << *aRecord;
+    server.stop();
+    untilOutcomes(5000);
+    EXPECT_EQ(a.outcome, "YOUWIN") << ada->stderrText();
+    EXPECT_EQ(b.outcome, "YOULOSE") << bea->stderrText();
+    ASSERT_TRUE(server.start());
+    both(6000);
+    for (auto* p : {ada.get(), bea.get()}) {
+        auto out = p->run("log\ntap Continue\nwait 600\nexpect-scene scripts.playMenu");
+        ASSERT_TRUE(out) << p->stderrText();
+        EXPECT_NE(out->find("game network offline"), std::string::npos) << *out;
+        EXPECT_NE(out->find("game network online"), std::string::npos) << *out;
+    }
+    EXPECT_EQ(ada->run("record servicePlayer\nrecord statTable"), aRecord) << "Ada's records are whole";
+    EXPECT_EQ(bea->run("record servicePlayer\nrecord statTable"), bRecord) << "Bea's records are whole";
+    EXPECT_EQ(ada->quit(), 0);
+    EXPECT_EQ(bea->quit(), 0);
+}
+
+// Bea's game dies mid-match without a word: once her presence runs out, Ada's match ends on its own
+// rather than running out its clock, with the scores she knows.
+TEST_F(TwoProcessMatchTest, AnOpponentThatVanishesEndsTheMatchForTheOneLeft) {
+    meetInMatch();
+    adaSolves(25);
+    auto bId = bea->run("record servicePlayer");
+    ASSERT_TRUE(bId);
+    bea->kill();
+    // Her presence would run out in its own time; the test's client makes it now.
+    EXPECT_EQ(server.run({"DEL", "quillora:online:" + field(*bId, "id")}).integer, 1);
+    for (int t = 0; t < 6000 && a.outcome.empty(); t += 100) {
+        ASSERT_TRUE(ada->run("wait 100")) << ada->stderrText();
+        a = look(*ada);
+    }
+    EXPECT_EQ(a.outcome, "YOUWIN") << ada->stderrText();
+    EXPECT_NE(a.texts["timerDisplay"], "0:00") << "ended before the clock ran out";
+    ASSERT_TRUE(ada->run("wait 5500\ntap Continue\nwait 600\nexpect-scene scripts.playMenu")) << ada->stderrText();
+    EXPECT_EQ(ada->quit(), 0);
 }
 
 } // namespace
