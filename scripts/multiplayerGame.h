@@ -2,7 +2,8 @@
 // The two-player match: the host's and the guest's screen are one lean round with a role. Both play
 // the same five words from the host's seed, each solve shows on the other's right-hand side, and
 // both compare the same scores at the end. Moves travel over the game service's room; every
-// received move is checked before it counts.
+// received move is checked before it counts. A room lost (the service gone) or an opponent's seat
+// given up without an end stops the play at once.
 #include <memory>
 #include <optional>
 #include <string>

@@ -70,6 +70,8 @@ protected:
         const bool night = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).find("Night") != std::string::npos;
         boot(app(), services(), night);
         boot(guest->app(), guest->services(), night);
+        quill::addLobbyCommand(app(), driver());
+        quill::addLobbyCommand(guest->app(), guest->driver());
         host_ = {&engine(), &driver(), [this](const std::string& s) { return run(s); }};
         guest_ = {&guest->engine(), &guest->driver(), [this](const std::string& s) { return guest->run(s); }};
     }
@@ -85,9 +87,6 @@ protected:
     }
     std::string hostId() { return services().gameService().localPlayer().playerId; }
     std::string guestId() { return guest->services().gameService().localPlayer().playerId; }
-    static quill::menus::RoomLobby& lobbyOf(eng::Engine& e) {
-        return static_cast<quill::PlayMenu*>(e.scenes().find("scripts.playMenu"))->lobby();
-    }
 
     // Hana invites Gus from the play menu; Gus, on his main menu, opens the invitation and joins.
     // `guestLag` holds Gus's phone still that long after Hana's match began.
@@ -95,12 +94,9 @@ protected:
     // `guestScene` is where Gus is when the invitation comes; `atAlert` runs while its alert is up.
     void meet(double guestLag = 0, bool hostStill = false, const std::string& guestScene = "scripts.mainMenu",
               const std::function<void()>& atAlert = {}) {
-        ASSERT_EQ(guest->run("tap name:playButton\nwait 600"), "");
-        lobbyOf(guest->engine()).doDat();
+        ASSERT_EQ(guest->run("tap name:playButton\nwait 600\nlobby listen"), "");
         ASSERT_EQ(guest->run("goto " + guestScene + "\nwait 600"), "");
-        ASSERT_EQ(run("tap name:playButton\nwait 600"), "");
-        lobbyOf(engine()).goToMultiplayer();
-        ASSERT_TRUE(services().alerts().choose(1));
+        ASSERT_EQ(run("tap name:playButton\nwait 600\nlobby\ntap Make Game"), "");
         both(200);
         ASSERT_EQ(run("tap Gus"), "");
         both(1300);
