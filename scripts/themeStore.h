@@ -117,16 +117,18 @@ private:
     std::vector<std::shared_ptr<eng::Circle>> themeButtons_;
     std::vector<std::shared_ptr<eng::Text>> themeButtonLabels_, themeCategoryLabels_;
     std::vector<std::shared_ptr<eng::Rect>> themePageDots_;
-    // What both detail pages show at the top: the close X on its disc and the live coin count.
+    // What both detail pages show: a dark backdrop that takes every touch, the name banner, the close
+    // X on its disc and the live coin count.
     struct PageHeader {
+        std::shared_ptr<eng::Rect> banner;
         std::shared_ptr<eng::Image> x, coin;
         std::shared_ptr<eng::Circle> xCircle;
         std::shared_ptr<eng::Text> count;
     };
-    void addPageHeader(eng::Group& pg, PageHeader& page, const std::string& closeName, const std::string& coinsName);
+    void dressDetailPage(eng::Group& pg, PageHeader& page, const std::string& name);
     struct ThemePage : PageHeader {
         std::shared_ptr<eng::Group> group;
-        std::shared_ptr<eng::Rect> banner, button;
+        std::shared_ptr<eng::Rect> button;
         std::shared_ptr<eng::Text> name, label;
         int num = 0, type = 1;  // 1 "Buy Theme", 2 "Activate", 3 "DeActivate"
     };
@@ -138,7 +140,7 @@ private:
     std::vector<std::shared_ptr<eng::Text>> packLabels_;
     struct PackPage : PageHeader {
         std::shared_ptr<eng::Group> group;
-        std::shared_ptr<eng::Rect> preview, banner, button;
+        std::shared_ptr<eng::Rect> preview, button;
         std::shared_ptr<eng::Text> controlText, aText;
         std::vector<std::shared_ptr<eng::Image>> photos;
         int myChosen = 1;

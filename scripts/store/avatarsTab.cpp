@@ -71,15 +71,8 @@ void ThemeStore::fullscreenAvatar(int p) {
     page->group->name = "packPage";
     eng::Group& pg = *page->group;
 
-    auto backdrop = eng::newRect(pg, x0 + W / 2, y0 + H / 2, W, H);
-    backdrop->setFillColor(0.15f, 0.15f, 0.15f);
-    eng::blockTouches(backdrop);
-
-    page->banner = eng::newRect(pg, wordBanner_->x, wordBanner_->y, W / 3, H / 13);
-    page->banner->name = "packPageBanner";
-    tag(page->banner, "buttons");
+    dressDetailPage(pg, *page, "packPage");
     label(pg, pack.pageTitle, "GeosansLight", W / 13, page->banner->x, page->banner->y, kWhite);
-    addPageHeader(pg, *page, "closePackPage", "packPageCoins");
     label(pg, "Cost: " + std::to_string(store::kPackPrice), "GeosansLight", W / 13, x0 + W / 2,
           y0 + 2 * H / 11 + notch_, kWhite);
 

@@ -1,11 +1,14 @@
 // The store's Themes tab: 18 theme circles on three pages, and the detail page that buys,
 // activates and deactivates a theme.
+#include <cctype>
 #include <cmath>
 
 #include "platform/audio.h"
 #include "records/records.h"
 #include "scripts/store/catalogue.h"
 #include "scripts/themeStore.h"
+
+#include <cctype>
 
 namespace quill {
 
@@ -114,17 +117,10 @@ void ThemeStore::fullScreenTheme(int n) {
     page->group->name = "themePage";
     eng::Group& pg = *page->group;
 
-    auto backdrop = eng::newRect(pg, x0 + W / 2, y0 + H / 2, W, H);
-    backdrop->setFillColor(0.15f, 0.15f, 0.15f);
-    eng::blockTouches(backdrop);
-
-    page->banner = eng::newRect(pg, wordBanner_->x, wordBanner_->y, W / 3, H / 13);
-    page->banner->name = "themePageBanner";
-    tag(page->banner, "buttons");
+    dressDetailPage(pg, *page, "themePage");
     const float nameSize = W / 13 * (std::string(item.name) == "Thanksgiving" ? 0.85f : 1.f);
     page->name = label(pg, item.name, "GeosansLight", nameSize, page->banner->x, page->banner->y, kWhite);
 
-    addPageHeader(pg, *page, "closeThemePage", "themePageCoins");
     currentCoins_ = balance();
 
     label(pg, "Cost: " + std::to_string(item.price), "GeosansLight", W / 13, x0 + W / 2, y0 + 2 * H / 11, kWhite);
@@ -259,10 +255,17 @@ void ThemeStore::closeFullScreenTheme() {
     themePage_.reset();
 }
 
-void ThemeStore::addPageHeader(eng::Group& pg, PageHeader& page, const std::string& closeName, const std::string& coinsName) {
-    const float W = L_.W, x0 = L_.left;
+void ThemeStore::dressDetailPage(eng::Group& pg, PageHeader& page, const std::string& name) {
+    const float W = L_.W, H = L_.H, x0 = L_.left, y0 = L_.top;
+    auto backdrop = eng::newRect(pg, x0 + W / 2, y0 + H / 2, W, H);
+    backdrop->setFillColor(0.15f, 0.15f, 0.15f);
+    eng::blockTouches(backdrop);
+    page.banner = eng::newRect(pg, wordBanner_->x, wordBanner_->y, W / 3, H / 13);
+    page.banner->name = name + "Banner";
+    tag(page.banner, "buttons");
+    // The X and the coin count are named after the page: "closePackPage", "packPageCoins".
     page.x = scaledIcon(pg, L_, L_.icon("x"), backButton_->x, backButton_->y);
-    page.x->name = closeName;
+    page.x->name = "close" + std::string(1, char(std::toupper(static_cast<unsigned char>(name[0])))) + name.substr(1);
     tag(page.x, "buttons");
     page.xCircle = eng::newCircle(pg, page.x->x, page.x->y, 0.9f * page.x->height() * page.x->yScale / 2);
     tag(page.xCircle, "background");
@@ -273,7 +276,7 @@ void ThemeStore::addPageHeader(eng::Group& pg, PageHeader& page, const std::stri
     page.count->x = page.coin->x + page.coin->width() * page.coin->xScale / 2 + W / 60;
     page.count->y = wordBanner_->y;
     page.count->setFillColor(kWhite);
-    page.count->name = coinsName;
+    page.count->name = name + "Coins";
     tag(page.count, "titleText");
     coinUpdaters_.push_back(page.count);
 }
