@@ -79,12 +79,7 @@ protected:
         guest.reset();
         GameFixture::TearDown();
     }
-    void both(double ms) {
-        for (double t = 0; t < ms; t += 50) {
-            engine().advance(50);
-            guest->engine().advance(50);
-        }
-    }
+    void both(double ms) { advanceTogether(*guest, ms); }
     std::string hostId() { return services().gameService().localPlayer().playerId; }
     std::string guestId() { return guest->services().gameService().localPlayer().playerId; }
 

@@ -79,13 +79,7 @@ protected:
         guest.reset();
         GameFixture::TearDown();
     }
-    // Both phones' time moves on together, as it does for two people.
-    void both(double ms) {
-        for (double t = 0; t < ms; t += 50) {
-            engine().advance(50);
-            guest->engine().advance(50);
-        }
-    }
+    void both(double ms) { advanceTogether(*guest, ms); }
     static quill::menus::RoomLobby& lobbyOf(eng::Engine& e) {
         return static_cast<quill::PlayMenu*>(e.scenes().find("scripts.playMenu"))->lobby();
     }

@@ -34,12 +34,7 @@ protected:
         app.start();
         app.engine().advance(600);
     }
-    void both(double ms) {
-        for (double t = 0; t < ms; t += 50) {
-            engine().advance(50);
-            other->engine().advance(50);
-        }
-    }
+    void both(double ms) { advanceTogether(*other, ms); }
     // The leaderboards band of the popup, left half.
     std::string tapBoards() {
         std::ostringstream s;

@@ -1,8 +1,6 @@
 // The main modes played through the driver as a player would: tiles tapped into
 // the blanks, words accepted and rejected, skips, hearts, the clock running
 // out, the results and their pages, and the records a game leaves behind.
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/kvStore.h"
 #include "roundFixture.h"
@@ -240,28 +238,22 @@ TEST_F(RoundGame, DailyPlayEndKilledBetweenItsWritesLosesNothing) {
     const std::filesystem::path db = dataDir() / "records.db";
     for (int stopAt = 1;; ++stopAt) {
         SCOPED_TRACE("stopped before statement " + std::to_string(stopAt));
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(db.string() + suffix);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            open("scripts.dailyPlay");
-            run("wait 5000");
-            for (int i = 0; i < 24; ++i) {
+        const ChildEnd end = playStoppedAt(
+            stopAt,
+            [this] {
+                open("scripts.dailyPlay");
+                run("wait 5000");
+                for (int i = 0; i < 24; ++i) {
+                    solve();
+                    run("wait 1200");
+                }
+            },
+            [this] {
                 solve();
                 run("wait 1200");
-            }
-            int n = 0;
-            plat::KeyValueStore::statementHook() = [&n, stopAt] {
-                if (++n == stopAt) _exit(42);
-            };
-            solve();
-            run("wait 1200");
-            _exit(HasFailure() || !round().hasEnded() ? 3 : 0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_NE(WEXITSTATUS(status), 3) << "the game did not play to its end";
+                EXPECT_TRUE(round().hasEnded());
+            });
+        ASSERT_NE(end, ChildEnd::Failed) << "the game did not play to its end";
 
         plat::KeyValueStore store(db);
         auto stats = store.table(rec::keys::statTable);
@@ -278,11 +270,10 @@ TEST_F(RoundGame, DailyPlayEndKilledBetweenItsWritesLosesNothing) {
             EXPECT_EQ(themes->num(rec::theme::coins), 100);
             EXPECT_EQ(stats->num(rec::stats::NumDaily), 0);
         }
-        if (WEXITSTATUS(status) == 0) {
+        if (end == ChildEnd::Finished) {
             EXPECT_TRUE(dayDone);
             break;
         }
-        ASSERT_EQ(WEXITSTATUS(status), 42);
         if (HasFailure() || stopAt > 80) break;
     }
 }

@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <sstream>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "../support/gameFixture.h"
 #include "platform/json.h"
@@ -547,32 +545,22 @@ TEST_F(VideoPrizeTest, PrizeIsPaidOnceADayAndSurvivesAKillBeforeClose) {
 // The video's reward owes a spin and marks the day's video used. Stopped between any two of the
 // file's statements, a relaunch finds both or neither: never a spin owed with the video still free.
 TEST_F(VideoPrizeTest, RewardKilledBetweenItsWritesOwesOnePrizeOrNone) {
-    const std::filesystem::path db = dataDir() / "records.db";
     for (int stopAt = 1;; ++stopAt) {
         SCOPED_TRACE("stopped before statement " + std::to_string(stopAt));
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(db.string() + suffix);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            boot();
-            toStore();
-            ASSERT_EQ(run("tap name:coinText\nexpect FREE\ntap Video Reward"), "");
-            int n = 0;
-            plat::KeyValueStore::statementHook() = [&n, stopAt] {
-                if (++n == stopAt) _exit(42);
-            };
-            engine().advance(services().ads().settings().videoMs + 600);
-            _exit(HasFailure() ? 3 : 0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_NE(WEXITSTATUS(status), 3) << "the store did not play the video";
-        plat::KeyValueStore stored(db);
+        const ChildEnd end = playStoppedAt(
+            stopAt,
+            [this] {
+                boot();
+                toStore();
+                ASSERT_EQ(run("tap name:coinText\nexpect FREE\ntap Video Reward"), "");
+            },
+            [this] { engine().advance(services().ads().settings().videoMs + 600); });
+        ASSERT_NE(end, ChildEnd::Failed) << "the store did not play the video";
+        plat::KeyValueStore stored(dataDir() / "records.db");
         const bool owed = stored.has(quill::store::kPendingSpinKey);
         const bool dayUsed = !stored.get("rewardGot").asString().empty();
         EXPECT_EQ(owed, dayUsed);
-        if (WEXITSTATUS(status) == 0) {
+        if (end == ChildEnd::Finished) {
             EXPECT_TRUE(owed && dayUsed) << "an uninterrupted reward owes its spin";
             break;
         }

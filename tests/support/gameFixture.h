@@ -3,8 +3,11 @@
 // scratch data folder, the app, and a driver with the platform's commands. Pick the device, the start
 // time and any stand-in scenes before calling start(); the fixture starts nothing by itself.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,6 +18,7 @@
 #include "engine/engine.h"
 #include "main.h"
 #include "platform/json.h"
+#include "platform/kvStore.h"
 #include "platform/services.h"
 #include "platform/value.h"
 #if __has_include("platform/fonts.h")
@@ -217,6 +221,44 @@ protected:
     // The live record under `key` (null when absent or not a table).
     plat::TablePtr record(const std::string& key) { return services().store().table(key); }
 
+    // This game's clock and `other`'s move on together in 50 ms steps, as they do for two people.
+    void advanceTogether(SecondGame& other, double ms) {
+        for (double t = 0; t < ms; t += 50) {
+            engine().advance(50);
+            other.engine().advance(50);
+        }
+    }
+
+    // How a forked copy of this test's game ended (see `playStoppedAt`).
+    enum class ChildEnd { Stopped, Finished, Failed };
+    // Runs `setUp`, then `work`, in a forked copy of this test's game whose records stop the process
+    // just before the `stopAt`-th statement that writes the file once `work` starts. The records file
+    // starts empty each time; afterwards the parent reads what reached it. `work` fails the child with
+    // the usual EXPECT/ASSERT macros.
+    ChildEnd playStoppedAt(int stopAt, const std::function<void()>& setUp, const std::function<void()>& work) {
+        const std::filesystem::path db = dataDir() / "records.db";
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(db.string() + suffix);
+        const pid_t child = fork();
+        if (child < 0) {
+            ADD_FAILURE() << "fork failed";
+            return ChildEnd::Failed;
+        }
+        if (child == 0) {
+            setUp();
+            int n = 0;
+            plat::KeyValueStore::statementHook() = [&n, stopAt] {
+                if (++n == stopAt) _exit(kStoppedStatus);
+            };
+            work();
+            _exit(::testing::Test::HasFailure() ? 3 : 0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status)) return ChildEnd::Failed;
+        if (WEXITSTATUS(status) == kStoppedStatus) return ChildEnd::Stopped;
+        return WEXITSTATUS(status) == 0 ? ChildEnd::Finished : ChildEnd::Failed;
+    }
+
     // Another player's game on the same hub (made here when the fixture has none yet), with this
     // fixture's device, clock and store.
     std::unique_ptr<SecondGame> secondGame() {
@@ -237,6 +279,7 @@ protected:
     }
 
 private:
+    static constexpr int kStoppedStatus = 42;
     void build() {
         if (engine_) return;
         GameParts p = makeGame({deviceName, startTime, tzOffsetMinutes, seed, targetStore, hub, service, resDir, mute}, dataDir());
