@@ -2,14 +2,10 @@
 
 #include "engine/engine.h"
 #include "round/roundLook.h"
+#include "round/seededRandom.h"
 #include "scripts/leanRound.h"
 
 namespace quill {
-
-std::uint64_t roadDateSeed(int year, int month, int day) {
-    const auto y = std::uint64_t(year), m = std::uint64_t(month), d = std::uint64_t(day);
-    return y * d * m * d * 12 * y * 10;
-}
 
 OneWayRoad::OneWayRoad(App& app) : RoundScene(app, settings(this)) {}
 
@@ -35,7 +31,7 @@ void OneWayRoad::loaded() {
     // The words come from seed 21 for every player on every day; the bank order from today's date.
     const auto d = engine().clock().utc();
     g().myDate = {std::to_string(d.year), App::formatNumber(d.month), App::formatNumber(d.day)};
-    dateSeed_ = roadDateSeed(d.year, d.month, d.day);
+    dateSeed_ = qround::dateProductSeed(d.year, d.month, d.day);
     round().seedWith(21);
 }
 

@@ -21,7 +21,4 @@ private:
     std::uint64_t dateSeed_ = 0;
 };
 
-// year x day x month x day x 12 x year x 10.
-std::uint64_t roadDateSeed(int year, int month, int day);
-
 } // namespace quill
