@@ -61,17 +61,9 @@ void PlayMenu::build(eng::Group& view) {
         labels_.push_back(t);
     }
 
-    const int edge = L_.leaderboardFrame();
-    leader_ = eng::newSprite(view, L_.icon("leaderboardSprite"), edge, 10, 500);
-    leader_->xScale = leader_->yScale = L_.scale;
-    leader_->x = x0 + 7 * W / 8;
-    leader_->anchorY = 0;
-    leader_->y = y0 + H / 100;
-    leader_->name = "leaderboardButton";
-    tag(leader_, "buttons");
-    auto leaderBacking = eng::newCircle(view, leader_->x, leader_->y + edge * L_.scale / 2, 0.98f * edge * L_.scale / 2);
-    leaderBacking->setFillColor(backingCircleColor(theme));
-    view.moveToFront(leader_.get());
+    const LeaderboardButton leader = makeLeaderboardButton(view, L_, theme);
+    leader_ = leader.button;
+    const auto& leaderBacking = leader.backing;
     topRow_ = {back_, back.backing, leader_, leaderBacking, banner_, title_};
 
     // 2. mode exits

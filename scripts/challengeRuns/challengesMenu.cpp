@@ -39,18 +39,10 @@ void ChallengesMenu::build(eng::Group& view) {
     setNightRole(back_, NightRole::Accent);
     onTapDo(back_, [this] { goHome(); });
 
-    const int edge = L_.leaderboardFrame();
-    leader_ = eng::newSprite(view, L_.icon("leaderboardSprite"), edge, 10, 500);
-    leader_->xScale = leader_->yScale = L_.scale;
-    leader_->x = x0 + 7 * W / 8;
-    leader_->anchorY = 0;
-    leader_->y = y0 + H / 100;
-    leader_->name = "leaderboardButton";
-    tag(leader_, "buttons");
+    const LeaderboardButton leader = makeLeaderboardButton(view, L_, theme);
+    leader_ = leader.button;
+    const auto& leaderBacking = leader.backing;
     setNightRole(leader_, NightRole::Accent);
-    auto leaderBacking = eng::newCircle(view, leader_->x, leader_->y + edge * L_.scale / 2, 0.98f * edge * L_.scale / 2);
-    leaderBacking->setFillColor(backingCircleColor(theme));
-    view.moveToFront(leader_.get());
 
     // 5-7. the cards, their names and the intro discs over them
     const float radius = 0.16f * W * cardFactor();

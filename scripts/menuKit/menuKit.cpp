@@ -65,6 +65,21 @@ BackButton makeBackButton(eng::Group& parent, const Layout& L, int theme) {
     return {back, backing};
 }
 
+LeaderboardButton makeLeaderboardButton(eng::Group& parent, const Layout& L, int theme) {
+    const int edge = L.leaderboardFrame();
+    auto leader = eng::newSprite(parent, L.icon("leaderboardSprite"), edge, 10, 500);
+    leader->xScale = leader->yScale = L.scale;
+    leader->x = L.left + 7 * L.W / 8;
+    leader->anchorY = 0;
+    leader->y = L.top + L.H / 100;
+    leader->name = "leaderboardButton";
+    tag(leader, "buttons");
+    auto backing = eng::newCircle(parent, leader->x, leader->y + edge * L.scale / 2, 0.98f * edge * L.scale / 2);
+    backing->setFillColor(backingCircleColor(theme));
+    parent.moveToFront(leader.get());
+    return {leader, backing};
+}
+
 std::shared_ptr<eng::Rect> makeBackground(eng::Group& parent, App& app, const Layout& L) {
     auto bg = eng::newRect(parent, L.left + L.W / 2, L.top + L.H / 2, L.W, L.H);
     bg->setFillColor(kDayBackground);

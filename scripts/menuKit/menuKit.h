@@ -49,6 +49,12 @@ struct BackButton {
     std::shared_ptr<eng::Circle> backing;
 };
 BackButton makeBackButton(eng::Group& parent, const Layout& L, int theme);
+// The leaderboard button at the top right, a twinkling sprite over its backing disc.
+struct LeaderboardButton {
+    std::shared_ptr<eng::Sprite> button;
+    std::shared_ptr<eng::Circle> backing;
+};
+LeaderboardButton makeLeaderboardButton(eng::Group& parent, const Layout& L, int theme);
 // A picture scaled by the image set's scale.
 std::shared_ptr<eng::Image> scaledIcon(eng::Group& parent, const Layout& L, const std::string& path, float x,
                                        float y, float factor = 1.f);
