@@ -1,6 +1,6 @@
 #pragma once
 // A headless 540 x 960 engine with the real fonts, its Services on a scratch data folder and a
-// driver with the platform commands.
+// driver with the platform commands; screens are compared with the pictures in tests/platform/golden.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "platform/fonts.h"
 #include "platform/services.h"
+#include "golden.h"
 #include "scratchDir.h"
 
 namespace plattest {
@@ -78,11 +79,14 @@ struct ServicesTest : ScratchDir {
         app.reset();
         ScratchDir::TearDown();
     }
-    // Writes a screenshot when QUILLORA_SHOTS names a folder.
+    // Compares the screen with the committed picture `name` (and writes it into QUILLORA_SHOTS's
+    // folder when that names one, for a look by eye).
     void shot(const std::string& name) {
-        if (const char* d = std::getenv("QUILLORA_SHOTS")) {
-            EXPECT_TRUE(app->engine->screenshot(std::filesystem::path(d) / name));
-        }
+        const auto taken = dir / name;
+        ASSERT_TRUE(app->engine->screenshot(taken));
+        EXPECT_TRUE(gametest::matchesGolden(taken, std::filesystem::path(QUILLORA_PLATFORM_GOLDEN_DIR) / name));
+        if (const char* d = std::getenv("QUILLORA_SHOTS"))
+            std::filesystem::copy_file(taken, std::filesystem::path(d) / name, std::filesystem::copy_options::overwrite_existing);
     }
 };
 
