@@ -79,8 +79,8 @@ protected:
     double goalProgress(int s) { return app().records().read(rec::keys::goalSaveTable)->num(rec::goals::progressEntry(s)); }
 
     // The word on show and its blanks, as the round tags them for tests.
-    std::string target() { return driver().findName("wordRow")->tag("target"); }
-    std::string pattern() { return driver().findName("wordRow")->tag("pattern"); }
+    std::string target() { return gametest::shownTag(driver(), "wordRow", "target"); }
+    std::string pattern() { return gametest::shownTag(driver(), "wordRow", "pattern"); }
     std::string text(const std::string& name) {
         auto t = std::dynamic_pointer_cast<eng::Text>(driver().findName(name));
         return t ? t->text() : "";

@@ -200,6 +200,7 @@ TEST_F(ChallengesTest, TheMenusOtherWaysOut) {
     setGoals({"secButton", "compCha", "complDa"});
     ASSERT_EQ(run("tap name:titleBar"), "");
     auto card = driver().findName("card1");
+    ASSERT_TRUE(card);
     EXPECT_EQ(card->xScale, -1.f) << "mirrored at once";
     EXPECT_EQ(goalProgress(1), 1);
     ASSERT_EQ(run("tap name:titleBar\nwait 300"), "");

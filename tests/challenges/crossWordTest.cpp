@@ -12,8 +12,8 @@ constexpr int kCrossCard = 3;
 
 class CrossWordTest : public ChallengesTest {
 protected:
-    std::string first() { return driver().findName("wordRow")->tag("target"); }
-    std::string second() { return driver().findName("wordRow")->tag("target2"); }
+    std::string first() { return gametest::shownTag(driver(), "wordRow", "target"); }
+    std::string second() { return gametest::shownTag(driver(), "wordRow", "target2"); }
     // The letters that fill the board with `across` across and `down` down, in fill order.
     static std::string fill(const std::string& across, const std::string& down) {
         auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
@@ -25,7 +25,12 @@ protected:
     // The given cell: the crossing letter, the second of both words.
     std::string given() {
         std::string out;
-        eng::walk(*driver().findName("wordRow"), [&](const eng::DisplayObject& o) {
+        const eng::ObjPtr row = driver().findName("wordRow");
+        if (!row) {
+            ADD_FAILURE() << "no word row on screen";
+            return out;
+        }
+        eng::walk(*row, [&](const eng::DisplayObject& o) {
             if (!o.tag("letter").empty()) out += o.tag("letter");
         }, true);
         return out;

@@ -401,6 +401,8 @@ TEST_F(NotchedRuns, HellMovesOnlyItsTopRowAndObscureMovesLikeTheMainModes) {
         const auto& geo = app().screen().geometry;
         ASSERT_TRUE(app().screen().profile.isNotched);
         const float H = float(geo.screenHeight), top = float(geo.screenTop);
+        ASSERT_TRUE(driver().findName("titleBanner"));
+        ASSERT_TRUE(driver().findName("infoBanner"));
         EXPECT_NEAR(driver().findName("titleBanner")->y, top + H / 22 + H * c.topRow, 0.5f);
         EXPECT_NEAR(driver().findName("infoBanner")->y, top + 2.75f * H / 11 + H * c.info, 0.5f);
         ASSERT_EQ(run("tap name:xButton\nwait 6000"), "");

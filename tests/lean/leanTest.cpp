@@ -235,7 +235,8 @@ TEST_F(LeanGame, OneWayRoadDealsTheSameTwentyFiveWordsInOrder) {
     EXPECT_EQ(driver().findName("resultWord7"), nullptr) << "six rows in the preview";
     ASSERT_EQ(run("tap Expand Results\nwait 100"), "");
     EXPECT_EQ(run("expect Next Page\nexpect-not Previous Page"), "");
-    EXPECT_FLOAT_EQ(driver().findName("pageWord12")->alpha, 1.f);
+    for (const char* row : {"pageWord12", "pageWord13", "pageWord25"}) ASSERT_TRUE(named(row)) << row;
+    EXPECT_FLOAT_EQ(named("pageWord12")->alpha, 1.f);
     EXPECT_FLOAT_EQ(named("pageWord13")->alpha, 0.f) << "twelve rows a page";
     ASSERT_EQ(run("tap Next Page\nwait 1100\ntap Next Page\nwait 1100"), "");
     EXPECT_EQ(run("expect-not Next Page\nexpect Previous Page"), "");
@@ -250,6 +251,9 @@ TEST_F(LeanGame, NightColoursFollowTheFlagNotTheSettings) {
     g().isNightMode = true;
     ASSERT_EQ(run("goto scripts.quickPlay\nwait 600"), "");
     auto bg = named<eng::Rect>("background");
+    ASSERT_TRUE(bg);
+    ASSERT_TRUE(named("timerDisplay"));
+    ASSERT_TRUE(tile(0));
     EXPECT_NEAR(bg->fill.r, 29 / 255.f, 1e-3);
     EXPECT_NEAR(bg->fill.g, 30 / 255.f, 1e-3);
     EXPECT_EQ(named<eng::Text>("timerDisplay")->fill.r, 1.f);

@@ -39,8 +39,8 @@ struct Side {
         auto t = std::dynamic_pointer_cast<eng::Text>(driver->findName(name));
         return t ? t->text() : "<none>";
     }
-    std::string target() const { return driver->findName("wordRow")->tag("target"); }
-    std::string pattern() const { return driver->findName("wordRow")->tag("pattern"); }
+    std::string target() const { return gametest::shownTag(*driver, "wordRow", "target"); }
+    std::string pattern() const { return gametest::shownTag(*driver, "wordRow", "pattern"); }
     // Taps the tiles that fill the blanks of the word on show.
     void solve() const {
         std::map<int, char> free;
@@ -261,6 +261,7 @@ TEST_F(MatchTest, FromTheInvitationToOneResultOnBothPhones) {
 TEST_F(MatchTest, TheClockEndsBothAtTheSameTieAtNight) {
     meet();
     ASSERT_TRUE(g().isNightMode);
+    ASSERT_TRUE(driver().findName("countdown"));
     EXPECT_EQ(std::static_pointer_cast<eng::Text>(driver().findName("countdown"))->fill.r, 1.f) << "white at night";
     lookShot("match-host-countdown-night");
     untilPlay();
@@ -277,6 +278,7 @@ TEST_F(MatchTest, TheClockEndsBothAtTheSameTieAtNight) {
     const float W = float(engine().width());
     for (int i = 1; i <= 8; ++i) {
         auto t = driver().findName("outcome" + std::to_string(i));
+        ASSERT_TRUE(t) << "outcome letter " << i;
         EXPECT_GT(t->x, 0.f);
         EXPECT_LT(t->x, W);
     }

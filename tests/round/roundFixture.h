@@ -54,8 +54,8 @@ protected:
         return s->round();
     }
     // The word row carries the target for tests; the player's side is only the tiles.
-    std::string target() { return driver().findName("wordRow")->tag("target"); }
-    std::string pattern() { return driver().findName("wordRow")->tag("pattern"); }
+    std::string target() { return gametest::shownTag(driver(), "wordRow", "target"); }
+    std::string pattern() { return gametest::shownTag(driver(), "wordRow", "pattern"); }
 
     // The bank tiles still waiting to be placed: tile number -> letter.
     std::map<int, char> freeTiles() {
@@ -120,7 +120,11 @@ protected:
     bool guessWrong() {
         return fillBlanksWith([this](const std::string& g) { return !isValid(g); });
     }
-    std::string help() { return driver().findName("helpLine")->isShown() ? std::static_pointer_cast<eng::Text>(driver().findName("helpLine"))->text() : ""; }
+    std::string help() {
+        auto line = named<eng::Text>("helpLine");
+        EXPECT_TRUE(line) << "no help line";
+        return line && line->isShown() ? line->text() : "";
+    }
     double stat(size_t i) { return record("statTable")->num(i, -1); }
     std::string ach(size_t i) { return record("achTable")->str(i, "incomplete"); }
     std::vector<std::string> logLines() {
@@ -143,6 +147,15 @@ protected:
                 if (auto t = std::dynamic_pointer_cast<T>(std::const_pointer_cast<eng::DisplayObject>(o.shared_from_this()))) found = t;
         }, false);
         return found;
+    }
+    // Whether every object in `names` exists, shown or not. Tests assert it before they read the
+    // objects, so a renamed one fails the test instead of crashing it.
+    ::testing::AssertionResult exist(std::initializer_list<const char*> names) {
+        std::string missing;
+        for (const char* n : names)
+            if (!named(n)) missing += std::string(missing.empty() ? "" : ", ") + n;
+        if (missing.empty()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no object named " << missing;
     }
     std::shared_ptr<eng::Image> tile(size_t i) { return named<eng::Image>("tile" + std::to_string(i + 1)); }
     // The hearts left to right, whole or broken.

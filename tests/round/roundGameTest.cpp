@@ -27,6 +27,7 @@ TEST_F(RoundGame, TimeAttackPlaysToTheClockAndRecordsTheGame) {
     {
         const auto [num, letter] = *freeTiles().begin();
         ASSERT_EQ(run("tap name:tile" + std::to_string(num) + "\nwait 600"), "");
+        ASSERT_TRUE(driver().findName("tile" + std::to_string(num)));
         EXPECT_FLOAT_EQ(driver().findName("tile" + std::to_string(num))->y, round().bankPlace(num).y)
             << "a tile tapped while the guess is judged stays in the bank";
         EXPECT_EQ(round().state().word.myActives, 0);
@@ -86,6 +87,7 @@ TEST_F(RoundGame, SkipInTheSecondAfterAGuessCancelsItsPendingSteps) {
     EXPECT_EQ(tileCount(), 10);
     for (const auto& [num, letter] : freeTiles()) {
         auto t = driver().findName("tile" + std::to_string(num));
+        ASSERT_TRUE(t) << "tile " << num;
         EXPECT_FLOAT_EQ(t->x, round().bankPlace(num).x);
         EXPECT_FLOAT_EQ(t->y, round().bankPlace(num).y);
     }
@@ -292,7 +294,9 @@ TEST_P(RoundScreens, EveryModeLaysOutItsTilesOnScreen) {
         else open(scene);
         ASSERT_EQ(tileCount(), 10);
         for (int i = 1; i <= 10; ++i) {
-            const auto b = driver().findName("tile" + std::to_string(i))->screenBounds();
+            const auto tile = driver().findName("tile" + std::to_string(i));
+            ASSERT_TRUE(tile) << scene << " tile " << i;
+            const auto b = tile->screenBounds();
             EXPECT_TRUE(b.xMin >= 0 && b.xMax <= engine().width() && b.yMax <= engine().height()) << scene << " tile " << i;
         }
         ASSERT_TRUE(guessWrong());

@@ -102,6 +102,7 @@ protected:
     }
     // The night look: dark background, white info lines, grey help, accent tiles, veil over them.
     void expectNightLook(const std::string& when) {
+        ASSERT_TRUE(exist({"background", "helpLine", "xButton", "skipButton", "titleBanner", "bankBanner", "nightVeil"})) << when;
         EXPECT_EQ(named<eng::Rect>("background")->fill, kNightBackground) << when;
         for (auto& t : {named<eng::Text>("clockLine"), named<eng::Text>("wordsLine"), named<eng::Text>("scoreLine")}) {
             if (t) {
@@ -123,7 +124,8 @@ protected:
 
 TEST_F(NightRound, TimeAttackStaysDarkAcrossWordsSkipsAndTaps) {
     openAtNight("scripts.timeAttack");
-    expectNightLook("at the build");
+    ASSERT_NO_FATAL_FAILURE(expectNightLook("at the build"));
+    ASSERT_TRUE(exist({"bannerTitle"}));
     EXPECT_EQ(named<eng::Text>("bannerTitle")->fill, eng::rgb255(239, 250, 240)) << "the title keeps its colour";
 
     // A tapped tile flies to the blank but stays under the veil.
@@ -133,20 +135,20 @@ TEST_F(NightRound, TimeAttackStaysDarkAcrossWordsSkipsAndTaps) {
     // The next word's tiles appear 1100 ms after the solve and are repainted within 100 ms.
     ASSERT_EQ(run("wait 1210"), "");
     ASSERT_GT(round().state().iteratorCheck, 1);
-    expectNightLook("after a solved word");
+    ASSERT_NO_FATAL_FAILURE(expectNightLook("after a solved word"));
     ASSERT_EQ(run("tap name:skipButton"), "");
-    expectNightLook("after a skip");
+    ASSERT_NO_FATAL_FAILURE(expectNightLook("after a skip"));
 }
 
 TEST_F(NightRound, ThreeStrikesHeartsTurnBlackAlsoWhenTheyBreak) {
     openAtNight("scripts.threeStrikes");
-    expectNightLook("at the build");
+    ASSERT_NO_FATAL_FAILURE(expectNightLook("at the build"));
     for (auto& h : hearts()) EXPECT_EQ(h->fill, (eng::Color{0, 0, 0, 1}));
     ASSERT_TRUE(guessWrong());
     ASSERT_EQ(run("wait 1600\ntap name:skipButton"), "");
     EXPECT_EQ(round().state().numLives, 3);
     for (auto& h : hearts()) EXPECT_EQ(h->fill, (eng::Color{0, 0, 0, 1})) << h->name;
-    expectNightLook("after a broken heart");
+    ASSERT_NO_FATAL_FAILURE(expectNightLook("after a broken heart"));
 }
 
 // ---------------------------------------------------------------- picture themes
@@ -166,6 +168,7 @@ TEST_P(PictureTheme, BackgroundKeepsItsPictureAndTheCirclesTakeTheBacking) {
     seedEntry(rec::keys::themeTable, rec::theme::active, c.theme);
     open("scripts.timeAttack");
     ASSERT_TRUE(g().isThemed);
+    ASSERT_TRUE(exist({"background", "xBacking", "skipBacking", "nightVeil"}));
     EXPECT_EQ(named<eng::Rect>("background")->fillImage, std::string("images/") + c.picture + ".png");
     EXPECT_EQ(named<eng::Rect>("background")->fill, c.background) << show(named<eng::Rect>("background")->fill);
     EXPECT_EQ(named<eng::Circle>("xBacking")->fill, c.backing) << show(named<eng::Circle>("xBacking")->fill);
@@ -177,6 +180,7 @@ TEST_P(PictureTheme, BackgroundKeepsItsPictureAndTheCirclesTakeTheBacking) {
     ASSERT_EQ(run("wait 1210"), "");
     ASSERT_GT(round().state().iteratorCheck, 1);
     const eng::Color main = quill::themeRow(c.theme).main;
+    for (size_t i = 0; i < 10; ++i) ASSERT_TRUE(tile(i)) << "tile " << i + 1;
     for (size_t i = 0; i < 10; ++i) EXPECT_EQ(tile(i)->fill, main) << "tile " << i + 1 << " " << show(tile(i)->fill);
     EXPECT_EQ(named<eng::Rect>("background")->fillImage, std::string("images/") + c.picture + ".png");
     EXPECT_EQ(named<eng::Rect>("background")->fill, c.background);
@@ -214,6 +218,8 @@ TEST_P(RoundOnDevice, TopOfTheScreenShiftsOnlyOnANotch) {
     const auto& geo = r.layout().geometry;
     const float H = float(geo.screenHeight), top = float(geo.screenTop);
     ASSERT_EQ(r.layout().profile.isNotched, c.notched);
+    ASSERT_TRUE(exist({"xButton", "skipButton", "xBacking", "skipBacking", "titleBanner", "bannerTitle", "infoBanner",
+                       "clockLine", "wordsLine", "helpLine", "bankBanner", "tile1"}));
     const float titleShift = c.notched ? H / 18 : 0, infoShift = c.notched ? H / 35 : 0, helpShift = c.notched ? H / 50 : 0;
 
     for (auto* o : {static_cast<eng::DisplayObject*>(named<eng::Image>("xButton").get()), static_cast<eng::DisplayObject*>(named<eng::Image>("skipButton").get()),
@@ -240,6 +246,7 @@ TEST_P(RoundOnDevice, InfoLinesAndResultRowsShrinkOnAnIPad) {
     open("scripts.timeAttack");
     const float W = float(round().layout().geometry.screenWidth);
     const float expected = c.iPadClass ? W / 15 : W / 12;
+    ASSERT_TRUE(exist({"clockLine", "wordsLine", "scoreLine"}));
     for (auto& t : {named<eng::Text>("clockLine"), named<eng::Text>("wordsLine"), named<eng::Text>("scoreLine")}) EXPECT_FLOAT_EQ(t->fontSize(), expected) << t->text();
 
     for (int i = 0; i < 9; ++i) ASSERT_EQ(run("tap name:skipButton"), "");  // ten targets dealt
@@ -271,10 +278,12 @@ TEST_F(RoundGame, DailyInfoLinesFollowThePixelSizeNotTheModel) {
     deviceName = "android-1080x1920";
     open("scripts.dailyPlay", [this] { g().oniPad = true; });
     const float W = float(round().layout().geometry.screenWidth);
+    ASSERT_TRUE(exist({"clockLine", "wordsLine", "bannerTitle"}));
     EXPECT_FLOAT_EQ(named<eng::Text>("clockLine")->fontSize(), W / 12);
     EXPECT_FLOAT_EQ(named<eng::Text>("wordsLine")->fontSize(), W / 12);
     EXPECT_EQ(named<eng::Text>("bannerTitle")->fill, kWhite) << "the Daily banner title is white";
     ASSERT_EQ(run("goto scripts.timeAttack fade\nwait 600"), "");
+    ASSERT_TRUE(exist({"clockLine"}));
     EXPECT_FLOAT_EQ(named<eng::Text>("clockLine")->fontSize(), W / 15);
 }
 

@@ -529,7 +529,7 @@ TEST_F(VideoPrizeTest, PrizeIsPaidOnceADayAndSurvivesAKillBeforeClose) {
     // The lit row is the one paid.
     int lit = 0;
     for (int r = 1; r <= 3; ++r)
-        if (driver().findName("prizeLayer" + std::to_string(r))->tag("lit") == "1") lit = r;
+        if (gametest::shownTag(driver(), "prizeLayer" + std::to_string(r), "lit") == "1") lit = r;
     ASSERT_GT(lit, 0);
     EXPECT_EQ(quill::store::prizeRows()[std::size_t(lit - 1)].coins, prize);
 

@@ -124,6 +124,17 @@ inline std::string takeText(std::ostringstream& out) {
     return s;
 }
 
+// The tag `key` of the shown object `name`. A missing object is a failure and reads as "", so a
+// renamed object fails the test that reads it instead of crashing the whole suite.
+inline std::string shownTag(const eng::Driver& driver, const std::string& name, const std::string& key) {
+    const eng::ObjPtr o = driver.findName(name);
+    if (!o) {
+        ADD_FAILURE() << "nothing named " << name << " on screen";
+        return "";
+    }
+    return o->tag(key);
+}
+
 // Registers a stand-in scene under `name` that shows its name.
 inline StandInScene* addStandIn(quill::App& app, const std::string& name) {
     auto s = std::make_unique<StandInScene>(app, name);
