@@ -307,6 +307,62 @@ TEST_P(RoundScreens, EveryModeLaysOutItsTilesOnScreen) {
 }
 INSTANTIATE_TEST_SUITE_P(Sizes, RoundScreens, ::testing::Values("android-540x960", "android-1080x1920"));
 
+// The late-solve achievement: a word solved at its sixth judged guess earns it, at its fifth not.
+struct LateSolveCase {
+    int misses;
+    bool earned;
+};
+void PrintTo(const LateSolveCase& c, std::ostream* os) { *os << c.misses << " misses"; }
+
+class LateSolve : public RoundGame, public ::testing::WithParamInterface<LateSolveCase> {};
+
+TEST_P(LateSolve, OnlyTheSixthJudgedGuessOrLaterEarnsIt) {
+    const LateSolveCase c = GetParam();
+    open("scripts.timeAttack");
+    for (int i = 0; i < c.misses; ++i) {
+        ASSERT_TRUE(guessWrong()) << "miss " << i + 1;
+        ASSERT_EQ(run("wait 1100"), "");
+        ASSERT_EQ(freeTiles().size(), 10u) << "the tiles are home for the next guess";
+    }
+    solve();
+    ASSERT_EQ(round().state().numWords, 1);
+    EXPECT_EQ(round().state().attemptTable[0], c.misses + 1);
+    EXPECT_EQ(ach(rec::ach::moreThanFiveAttempts), c.earned ? "UnlockMe" : "incomplete");
+}
+INSTANTIATE_TEST_SUITE_P(Threshold, LateSolve, ::testing::Values(LateSolveCase{4, false}, LateSolveCase{5, true}),
+                         [](const auto& info) { return std::to_string(info.param.misses) + "Misses"; });
+
+// Both ways to the next word, a skip and a solve, move the results on by one row: a miss on the
+// next word counts one attempt in its own row, and the word before keeps its own count.
+struct NextWordCase {
+    const char* name;
+    bool bySkip;
+    const char* firstRow;  // the Attempts of the word left behind
+};
+void PrintTo(const NextWordCase& c, std::ostream* os) { *os << c.name; }
+
+class NextWord : public RoundGame, public ::testing::WithParamInterface<NextWordCase> {};
+
+TEST_P(NextWord, AMissOnTheNextWordCountsOnceInItsOwnRow) {
+    const NextWordCase c = GetParam();
+    open("scripts.timeAttack");
+    if (c.bySkip) {
+        ASSERT_EQ(run("tap name:skipButton"), "");
+    } else {
+        solve();
+        ASSERT_EQ(run("wait 1200"), "");
+    }
+    ASSERT_TRUE(guessWrong());
+    ASSERT_EQ(run("wait 1100\ntap name:xButton\nwait 2500\ntap Okay\nwait 500\nexpect Attempts"), "");
+    ASSERT_TRUE(exist({"resultAttempts1", "resultAttempts2"}));
+    EXPECT_FALSE(named("resultAttempts3")) << "two words dealt, two rows";
+    EXPECT_EQ(named<eng::Text>("resultAttempts1")->text(), c.firstRow);
+    EXPECT_EQ(named<eng::Text>("resultAttempts2")->text(), "1");
+}
+INSTANTIATE_TEST_SUITE_P(Paths, NextWord,
+                         ::testing::Values(NextWordCase{"afterASkip", true, "0"}, NextWordCase{"afterASolve", false, "1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 
 namespace {
