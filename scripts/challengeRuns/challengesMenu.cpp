@@ -22,7 +22,11 @@ void ChallengesMenu::build(eng::Group& view) {
     overlay_.reset();
     coinText_.reset();
     overlayCard_ = 0;
-    draw_ = {};
+    // A paid draw that lost its screen (the menu entered again while it ran, or left) is still owed:
+    // its steps must not reach the old screen, and it plays again over this one.
+    draw_.stop();
+    const bool drawOwed = draw_.isOwed();
+    if (!drawOwed) draw_ = {};
     leaving_ = false;
     const float W = L_.W, H = L_.H, x0 = L_.left, y0 = L_.top;
     const int theme = app().activeTheme();
@@ -95,7 +99,11 @@ void ChallengesMenu::build(eng::Group& view) {
     // 13. notch
     if (g().isNotched)
         for (auto& o : moved) o->y += H / 18;
+
+    if (drawOwed) draw_.resume(app(), sched(), view, L_, cardFactor(), [this] { goToCombination(); });
 }
+
+void ChallengesMenu::left() { draw_.stop(); }
 
 void ChallengesMenu::nightMode() {
     if (g().isNightMode) paintNight(*background_->parent());
@@ -105,8 +113,9 @@ void ChallengesMenu::nightMode() {
 void ChallengesMenu::secretButton() {
     app().decideGoals(false, "secButton", "challenge menu");
     for (auto& c : cards_) c->xScale = -c->xScale;
-    sched().after(250, [this] {
-        for (auto& c : cards_) c->xScale = -c->xScale;
+    // These cards, not those of a later build of the menu.
+    sched().after(250, [cards = cards_] {
+        for (auto& c : cards) c->xScale = -c->xScale;
     });
 }
 

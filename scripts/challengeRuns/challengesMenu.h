@@ -21,6 +21,7 @@ public:
     using GameScene::GameScene;
     void load() override;
     void build(eng::Group& view) override;
+    void left() override;
 
     // The card size factor: smaller cards on tablet-sized screens.
     float cardFactor() const;

@@ -23,6 +23,28 @@ std::string comboCaption(int row, int box) {
 
 void ComboRuleDraw::start(App& app, eng::Scheduler& sched, eng::Group& parent, const Layout& L, float cardFactor,
                           std::function<void()> goToCombination) {
+    stop();
+    for (auto& s : steps_) s = int(svc::randomInt(app, 6, 15));
+    wordComplete_ = int(svc::randomInt(app, 10, 25));
+    started_ = true;
+    continued_ = false;
+    run(app, sched, parent, L, cardFactor, std::move(goToCombination));
+}
+
+void ComboRuleDraw::resume(App& app, eng::Scheduler& sched, eng::Group& parent, const Layout& L, float cardFactor,
+                           std::function<void()> goToCombination) {
+    if (!isOwed()) return;
+    stop();
+    run(app, sched, parent, L, cardFactor, std::move(goToCombination));
+}
+
+void ComboRuleDraw::stop() {
+    for (auto& h : pending_) h.cancel();
+    pending_.clear();
+}
+
+void ComboRuleDraw::run(App& app, eng::Scheduler& sched, eng::Group& parent, const Layout& L, float cardFactor,
+                        std::function<void()> goToCombination) {
     app_ = &app;
     sched_ = &sched;
     L_ = L;
@@ -50,13 +72,12 @@ void ComboRuleDraw::start(App& app, eng::Scheduler& sched, eng::Group& parent, c
         titleY = rows_[size_t(r - 1)].boxY + side_ / 2 + H / 15;
     }
 
-    for (auto& s : steps_) s = int(svc::randomInt(app, 6, 15));
     const double s1 = steps_[0], s2 = steps_[1], s3 = steps_[2];
     startRow(1);
-    sched.after(kStepMs * s1 + kPauseMs, [this] { startRow(2); });
-    sched.after(kStepMs * (s1 + s2) + 2 * kPauseMs, [this] { startRow(3); });
-    sched.after(kStepMs * (s1 + s2 + s3) + 3 * kPauseMs, [this] { showInMotion(); });
-    app.g.wordComplete = int(svc::randomInt(app, 10, 25));
+    pending_.push_back(sched.after(kStepMs * s1 + kPauseMs, [this] { startRow(2); }));
+    pending_.push_back(sched.after(kStepMs * (s1 + s2) + 2 * kPauseMs, [this] { startRow(3); }));
+    pending_.push_back(sched.after(kStepMs * (s1 + s2 + s3) + 3 * kPauseMs, [this] { showInMotion(); }));
+    app.g.wordComplete = wordComplete_;
 }
 
 void ComboRuleDraw::buildRow(int r, float titleY) {
@@ -105,7 +126,7 @@ void ComboRuleDraw::startRow(int r) {
     row_ = r;
     counter_ = 0;
     highlight_ = 1;
-    sched_->every(kStepMs, [this] { switchColor(); }, steps_[size_t(r - 1)]);
+    pending_.push_back(sched_->every(kStepMs, [this] { switchColor(); }, steps_[size_t(r - 1)]));
 }
 
 void ComboRuleDraw::switchColor() {
@@ -135,7 +156,7 @@ void ComboRuleDraw::showInMotion() {
             if (b != chosen) row.boxes[size_t(b - 1)]->isVisible = false;
         row.title->setText(comboCaption(r, chosen));
         row.title->alpha = 0;
-        if (chosen != 1) sched_->tween(row.boxes[size_t(chosen - 1)], {.x = L_.left + W / 6, .time = 500});
+        if (chosen != 1) pending_.push_back(sched_->tween(row.boxes[size_t(chosen - 1)], {.x = L_.left + W / 6, .time = 500}));
         // The longest caption would run off a phone's edge.
         if (r == 3 && chosen == 3) {
             row.title->xScale = 0.95f * L_.ratioH;
@@ -151,7 +172,7 @@ void ComboRuleDraw::showInMotion() {
                     goToCombination_();
                 });
             };
-        sched_->tween(row.title, std::move(p));
+        pending_.push_back(sched_->tween(row.title, std::move(p)));
     }
 }
 

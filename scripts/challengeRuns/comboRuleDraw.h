@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/display.h"
 #include "engine/scheduler.h"
@@ -21,10 +22,17 @@ std::string comboCaption(int row, int box);
 
 class ComboRuleDraw {
 public:
-    // `cardFactor` is the menu's card size factor (it sizes "Tap to Continue"); `goToCombination`
-    // runs once, at the first tap after "Tap to Continue" shows.
+    // A new draw: its step counts and `wordComplete`. `cardFactor` is the menu's card size factor (it
+    // sizes "Tap to Continue"); `goToCombination` runs once, at the first tap after "Tap to Continue" shows.
     void start(App& app, eng::Scheduler& sched, eng::Group& parent, const menus::Layout& L, float cardFactor,
                std::function<void()> goToCombination);
+    // The paid draw again on a new screen, from its first step, with the counts it drew: the same rules.
+    void resume(App& app, eng::Scheduler& sched, eng::Group& parent, const menus::Layout& L, float cardFactor,
+                std::function<void()> goToCombination);
+    // Cancels every pending step, row start, reveal and tween of the draw.
+    void stop();
+    // Paid for and not yet continued into the Combo run.
+    bool isOwed() const { return started_ && !continued_; }
     std::array<int, 3> steps() const { return steps_; }
 
 private:
@@ -34,6 +42,8 @@ private:
         std::array<std::shared_ptr<eng::Rect>, 3> frames;
         float boxY = 0;
     };
+    void run(App& app, eng::Scheduler& sched, eng::Group& parent, const menus::Layout& L, float cardFactor,
+             std::function<void()> goToCombination);
     void buildRow(int r, float titleY);
     void startRow(int r);
     void switchColor();
@@ -47,9 +57,11 @@ private:
     std::shared_ptr<eng::Rect> panel_;
     std::array<Row, 3> rows_;
     std::array<int, 3> steps_{};
+    int wordComplete_ = 0;
     int row_ = 1, counter_ = 0, highlight_ = 1;
     std::function<void()> goToCombination_;
-    bool continued_ = false;
+    std::vector<eng::Handle> pending_;
+    bool started_ = false, continued_ = false;
 };
 
 } // namespace quill::challenges

@@ -183,6 +183,46 @@ void ComboDraw::comboDraw(bool standInCombo) {
 TEST_F(ComboDraw, ComboRuleDrawRevealsItsRulesAndContinuesOnce) { comboDraw(true); }
 TEST_F(ComboDraw, ComboRuleDrawEntersTheComboRunWithItsRules) { comboDraw(false); }
 
+// The menu loses the screen of a paid draw, entered again while the draw runs (its timers then fall
+// due on the rebuilt menu) or left and entered later: the draw plays again over the menu with the
+// rules it drew, and the 10 coins buy one Combo run.
+TEST_F(ComboDraw, ADrawThatLosesItsScreenPlaysAgainWithItsRules) {
+    struct Case { double afterPlayMs; const char* lose; };
+    const Case cases[] = {
+        {300, "goto scripts.challengeRuns.challengesMenu fade\nwait 500"},
+        {1500, "goto scripts.challengeRuns.challengesMenu fade\nwait 500"},
+        {1500, "goto scripts.playMenu fade\nwait 600\ntap name:challengesButton\nwait 100"},
+    };
+    boot(10.0 * std::size(cases));
+    auto* combo = standIn(quill::challenges::kComboScene);
+    double coins = storedCoins();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.afterPlayMs)) + " ms, " + c.lose);
+        ASSERT_EQ(run("goto " + std::string(kMenu) + "\nwait 100\ntap name:card6\nwait 50\ntap name:playButton\nwait " +
+                      std::to_string(int(c.afterPlayMs))),
+                  "");
+        const auto steps = menu().comboDraw().steps();
+        const int words = g().wordComplete;
+        ASSERT_EQ(run(c.lose), "");
+        EXPECT_EQ(engine().scenes().current(), kMenu);
+        ASSERT_EQ(run("expect Handicap\nexpect Removed"), "") << "the draw is back over the menu";
+        const double reveal = 150.0 * (steps[0] + steps[1] + steps[2]) + 1500;
+        ASSERT_EQ(run("wait " + std::to_string(int(reveal) + 600) + "\nexpect Tap to Continue"), "");
+        EXPECT_EQ(menu().comboDraw().steps(), steps);
+        EXPECT_EQ(g().wordComplete, words);
+        ASSERT_EQ(g().myDecided.size(), 3u);
+        for (int r = 1; r <= 3; ++r) EXPECT_EQ(g().myDecided[size_t(r - 1)], quill::challenges::stopBox(steps[size_t(r - 1)]));
+        coins -= 10;
+        EXPECT_EQ(storedCoins(), coins) << "paid once";
+
+        const int loads = combo->loads;
+        ASSERT_EQ(run("tap Tap to Continue\nwait 600"), "");
+        EXPECT_EQ(engine().scenes().current(), quill::challenges::kComboScene);
+        EXPECT_EQ(combo->loads, loads + 1);
+        ASSERT_EQ(run("goto " + std::string(kMenu) + "\nwait 100\nexpect-not Handicap"), "") << "nothing owed once played";
+    }
+}
+
 TEST(ComboRuleDraw, StepsDecideTheBox) {
     // Step n lights box ((n - 1) mod 3) + 1; 3/10, 3/10 and 4/10 over 6..15 steps.
     std::map<int, int> boxes;
@@ -205,6 +245,9 @@ TEST_F(ChallengesTest, TheMenusOtherWaysOut) {
     EXPECT_EQ(goalProgress(1), 1);
     ASSERT_EQ(run("tap name:titleBar\nwait 300"), "");
     EXPECT_EQ(card->xScale, 1.f) << "quick taps leave the cards as they were";
+    // Entered again before the mirror comes back: the new cards stand as built.
+    ASSERT_EQ(run("tap name:titleBar\ngoto " + std::string(kMenu) + " fade\nwait 600"), "");
+    EXPECT_EQ(driver().findName("card1")->xScale, 1.f);
 
     const float W = float(engine().width()), H = float(engine().height());
     std::ostringstream tapStats;
@@ -244,7 +287,7 @@ TEST_P(ChallengeShots, EveryScreen) {
     shot("comboSpin" + mode);
     ASSERT_EQ(run("wait 8200"), "");
     shot("comboReveal" + mode);
-    ASSERT_EQ(run(std::string("goto ") + kMenu + "\nwait 3000\ntap name:card4\nwait 50\ntap name:playButton\nwait 300"), "");
+    ASSERT_EQ(run(std::string("tap Tap to Continue\nwait 600\ngoto ") + kMenu + "\nwait 3000\ntap name:card4\nwait 50\ntap name:playButton\nwait 300"), "");
     shot("hell" + mode);
     ASSERT_EQ(run("tap name:xButton\nwait 800"), "");
     shot("curtain" + mode);
