@@ -111,11 +111,13 @@ struct ExitButton {
 };
 
 // Coins the results pay. `creditFirst`: credit the record before the banner counts
-// (the banner then counts from `oldTotal`, which the mode captured earlier).
+// (the banner then counts from `oldTotal`, which the mode captured earlier). `credited`: the mode
+// has already credited and saved them (with its end); the banner only counts them from `oldTotal`.
 struct CoinAward {
     int coins = 0;
     double oldTotal = 0;
     bool creditFirst = false;
+    bool credited = false;
 };
 
 // How the results overlay is dressed. The defaults are the main modes'; the lean screens have a

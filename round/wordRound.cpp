@@ -981,7 +981,10 @@ void WordRound::resultsScreen() {
     if (titleText) applyTheme();
     if (award) {
         const double balance = rec::statEntry(*themeTable_, rec::theme::coins);
-        if (award->creditFirst) {
+        if (award->credited) {
+            banner_ = std::make_unique<CoinBanner>(scene_, layout(), *themeTable_);
+            banner_->show(award->coins, award->oldTotal);
+        } else if (award->creditFirst) {
             themeTable_->set(rec::theme::coins, balance + award->coins);
             saveRecord(rec::keys::themeTable);
             banner_ = std::make_unique<CoinBanner>(scene_, layout(), *themeTable_);

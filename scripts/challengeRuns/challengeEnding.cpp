@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "platform/kvStore.h"
 #include "platform/services.h"
 #include "records/records.h"
 #include "scripts/menuKit/menuServices.h"
@@ -24,8 +25,10 @@ qround::ModeSettings ChallengeEnding::configure(ChallengeEnding* ending, Run run
     s.exitButton = {.label = "Return to Challenges", .scene = kChallengesMenu, .effect = "fade"};
     s.pacesAds = c.pacesAds;
     s.leaderboard.clear();
-    // Paid also when it is 0: the banner then shows "+0" and the record is saved unchanged.
-    s.coinRule = [ending](qround::RoundContext&) { return std::optional<qround::CoinAward>({.coins = ending->myCValue_}); };
+    // The end step has credited and saved the reward; the banner counts it from the balance before.
+    s.coinRule = [ending](qround::RoundContext&) {
+        return std::optional<qround::CoinAward>({.coins = ending->myCValue_, .oldTotal = ending->paidFrom_, .credited = true});
+    };
     s.customEnd = [ending](qround::RoundContext& r) { ending->endStep(r); };
     // The ending plays the completed or the failed sound itself.
     s.endSound = false;
@@ -54,6 +57,7 @@ qround::ModeSettings ChallengeEnding::configure(ChallengeEnding* ending, Run run
 
 void ChallengeEnding::reset() {
     myCValue_ = 0;
+    paidFrom_ = 0;
     result_ = -1;
     leftPanel_.reset();
     rightPanel_.reset();
@@ -66,6 +70,9 @@ void ChallengeEnding::endStep(qround::RoundContext& r) {
     const ChallengeRun& c = info();
     const bool completed = completed_ && completed_(r);
     result_ = completed ? 1 : 0;
+    // The completion and its reward reach the file in one transaction, now: a game closed during the
+    // curtain keeps both or neither, never a completed run that paid nothing.
+    plat::SaveBatch batch(r.app().records().store());
     if (completed) {
         // The goal counts only while the run's flag is still 0, so it goes first.
         r.app().decideGoals(false, "compCha", c.goalName);
@@ -74,13 +81,18 @@ void ChallengeEnding::endStep(qround::RoundContext& r) {
         r.saveRecord(rec::keys::achTable);
         r.saveRecord(rec::keys::statTable);
     }
+    // Paid also when it is 0: the banner then shows "+0" and the record is saved unchanged.
+    myCValue_ = completed ? c.reward : 0;
+    auto& themes = r.themeTable();
+    paidFrom_ = rec::statEntry(themes, rec::theme::coins);
+    themes.set(rec::theme::coins, paidFrom_ + myCValue_);
+    r.saveRecord(rec::keys::themeTable);
     r.app().playSound(completed ? kCompletedSound : kIncompleteSound);
     comChallengeTrans(r);
 }
 
 void ChallengeEnding::comChallengeTrans(qround::RoundContext& r) {
     r.freezeTiles();
-    myCValue_ = result_ == 1 ? info().reward : 0;
 
     auto& view = r.group();
     const auto& geo = r.layout().geometry;

@@ -1,6 +1,7 @@
 #pragma once
 // How every challenge run ends: the end step decides completed or failed once, records a completion
-// (the "compCha" goal first, then the run's flag and achievement), and runs the curtain that shows
+// (the "compCha" goal first, then the run's flag and achievement) and credits its reward, all in one
+// save, and runs the curtain that shows
 // "CHALLENGE" over "COMPLETED!" or "FAILED!"; then the round's results open in their challenge form:
 // the run's title, "Return to Challenges" as the only way out, and the reward counted in the coin
 // banner. A run scene is a word round whose settings went through `configure`.
@@ -56,6 +57,7 @@ private:
     Run run_;
     CompletionTest completed_;
     int myCValue_ = 0;
+    double paidFrom_ = 0;  // the balance the reward was added to
     int result_ = -1;
     std::shared_ptr<eng::Rect> leftPanel_, rightPanel_;
     std::shared_ptr<eng::Text> challengeText_, resultText_;

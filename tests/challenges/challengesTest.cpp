@@ -134,6 +134,45 @@ TEST_F(ChallengesTest, ACompletedRunRecordsItselfAndPaysBackItsPrice) {
     EXPECT_EQ(goalProgress(1), 1);
 }
 
+// A Hell run completed by the X, stopped between any two of the file's statements up to its results:
+// the file holds the completion (flag and achievement) and its 10 coins together, or none of them.
+TEST_F(ChallengesTest, ACompletedRunStoppedBeforeItsResultsKeepsItsRewardWithItsCompletion) {
+    for (int stopAt = 1;; ++stopAt) {
+        SCOPED_TRACE("stopped before statement " + std::to_string(stopAt));
+        const ChildEnd end = playStoppedAt(
+            stopAt,
+            [this] {
+                // Each try is a first launch: no settings file counting the launches before it.
+                for (const auto& e : std::filesystem::directory_iterator(dataDir())) std::filesystem::remove_all(e.path());
+                boot(10);
+                ASSERT_EQ(run("tap name:card4\nwait 50\ntap name:playButton\nwait 200"), "");
+                for (int w = 1; w <= 10; ++w) {
+                    solve();
+                    if (w < 10) {
+                        ASSERT_EQ(run("wait 1150"), "");
+                    }
+                }
+            },
+            [this] { ASSERT_EQ(run("tap name:xButton\nwait 4000\nexpect +10"), ""); });
+        ASSERT_NE(end, ChildEnd::Failed) << "the run did not play to its results";
+
+        plat::KeyValueStore stored(dataDir() / "records.db");
+        auto stats = stored.table(rec::keys::statTable);
+        auto achs = stored.table(rec::keys::achTable);
+        auto themes = stored.table(rec::keys::themeTable);
+        ASSERT_TRUE(stats && achs && themes);
+        const bool completed = stats->num(rec::stats::hellCompl, 0) == 1;
+        EXPECT_EQ(rec::achStatus(*achs, rec::ach::hellCompleted) == "UnlockMe", completed);
+        EXPECT_EQ(themes->num(rec::theme::coins, -1), completed ? 10 : 0);
+        if (end == ChildEnd::Finished) {
+            EXPECT_TRUE(completed);
+            break;
+        }
+        if (HasFailure()) break;
+        ASSERT_LT(stopAt, 60);
+    }
+}
+
 // The draw takes its 10 coins first, swallows every tap until it has revealed the rules, and its
 // "Tap to Continue" enters the Combo run once however often it is tapped.
 class ComboDraw : public ChallengesTest {
