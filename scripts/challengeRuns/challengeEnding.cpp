@@ -79,8 +79,9 @@ void ChallengeEnding::endStep(qround::RoundContext& r) {
         r.statTable().set(c.statFlag, 1);
         r.markAch(c.achSlot);
         r.saveRecord(rec::keys::achTable);
-        r.saveRecord(rec::keys::statTable);
     }
+    // Also after a failed run: what it counted in play (Obscure's refused words) ends with it.
+    r.saveRecord(rec::keys::statTable);
     // Paid also when it is 0: the banner then shows "+0" and the record is saved unchanged.
     myCValue_ = completed ? c.reward : 0;
     auto& themes = r.themeTable();

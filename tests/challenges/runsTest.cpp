@@ -129,6 +129,21 @@ TEST_F(ChallengesTest, ObscureRefusesAValidWordWithACommonFirstLetter) {
     }
 }
 
+// A refused word counted in a run that then fails is still counted after the game is closed.
+TEST_F(ChallengesTest, ObscuresRefusedWordsOutliveAFailedRunAndAClosedGame) {
+    useWords({{"crossMatches/obscureChallengeList.txt", {"lemon", "melon"}}});
+    boot(5);
+    enter(kObscureCard);
+    for (int skips = 0; skips < 60 && !(pattern()[0] == '_' && pattern()[2] == '_'); ++skips)
+        ASSERT_EQ(run("tap name:skipButton\nwait 50"), "");
+    ASSERT_TRUE(pattern()[0] == '_' && pattern()[2] == '_') << "no deal blanked letters 1 and 3";
+    const double counted = rec::statEntry(*app().records().statTable(rec::stats::menuFillLength), rec::stats::numNotRightClose);
+    ASSERT_TRUE(spell(blanksOf(target() == "lemon" ? "melon" : "lemon")));
+    ASSERT_EQ(run("wait 1600\ntap name:xButton\nwait 2200\nexpect FAILED!"), "");
+    relaunch();
+    EXPECT_EQ(record(rec::keys::statTable)->num(rec::stats::numNotRightClose, 0), counted + 1);
+}
+
 // With the real list every target starts with a rare letter and solves; nothing is counted.
 TEST_F(ChallengesTest, ObscureSolvesARareWordAndCountsNothing) {
     boot(5);
