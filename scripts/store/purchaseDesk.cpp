@@ -15,7 +15,8 @@ plat::TablePtr creditedList(plat::KeyValueStore& kv) {
     if (auto t = kv.table(kCreditedKey)) return t;
     auto t = plat::Table::make();
     kv.save(kCreditedKey, plat::Value(t));
-    return kv.table(kCreditedKey);
+    // Refused, the empty ledger is still the one to add to: the credit's own save makes it live.
+    return t;
 }
 } // namespace
 
@@ -45,15 +46,28 @@ bool PurchaseDesk::alreadyCredited(const std::string& transactionId) {
     return false;
 }
 
-void PurchaseDesk::credit(const std::string& transactionId, int coins) {
+bool PurchaseDesk::credit(const std::string& transactionId, int coins) {
     rec::Records& r = app_.records();
     plat::TablePtr themes = r.read(rec::keys::themeTable);
     auto list = creditedList(r.store());
+    const plat::Value balance = themes->get(rec::theme::coins);
+    const plat::Table ledger = *list;
+    // A damaged position can leave the ledger at its last writable one: renumbered, the ids always
+    // leave room for one more.
+    if (list->count() != list->length()) {
+        for (const auto& [i, v] : ledger.entries()) list->set(i, plat::Value());
+        for (const auto& [i, v] : ledger.entries()) list->append(v);
+    }
     themes->set(rec::theme::coins, themes->num(rec::theme::coins, 0) + coins);
     list->append(transactionId);
     // The balance and the ledger go to disk together: never one without the other.
-    if (!r.store().saveKeys({rec::keys::themeTable, kCreditedKey}))
-        std::cerr << "purchase " << transactionId << ": the credit could not be saved\n";
+    if (r.store().save({{rec::keys::themeTable, plat::Value(themes)}, {kCreditedKey, plat::Value(list)}})) return true;
+    // Not saved: nothing of it stays in memory either, where a later save of the balance alone would
+    // keep coins that the ledger does not know were paid.
+    themes->set(rec::theme::coins, balance);
+    *list = ledger;
+    std::cerr << "purchase " << transactionId << ": the credit could not be saved; it stays unfinished\n";
+    return false;
 }
 
 void PurchaseDesk::onEvent(const plat::StoreEvent& e) {
@@ -67,7 +81,14 @@ void PurchaseDesk::onEvent(const plat::StoreEvent& e) {
         if (coins <= 0) {
             menus::svc::alert(app_, "Purchase Failed!", "This item is not sold here. No coins were added.", {"Okay"});
         } else if (!alreadyCredited(t.identifier)) {
-            credit(t.identifier, coins);
+            if (!credit(t.identifier, coins)) {
+                // Neither consumed nor finished: the store hands it back at the next start, to be
+                // credited then.
+                menus::svc::alert(app_, "Purchase Failed!",
+                                  "Your coins could not be saved. They will be added the next time you start the game.",
+                                  {"Okay"});
+                return;
+            }
             if (onCredit) onCredit();
             menus::svc::alert(app_, "Thanks For Purchasing!", "Your coins will immediately be added to your inventory.",
                               {"Okay"});

@@ -34,7 +34,9 @@ public:
 private:
     void onEvent(const plat::StoreEvent& e);
     bool alreadyCredited(const std::string& transactionId);
-    void credit(const std::string& transactionId, int coins);
+    // Adds the coins and the id to the ledger in one save; false, with both as they were, when the
+    // save is refused.
+    bool credit(const std::string& transactionId, int coins);
     App& app_;
 };
 

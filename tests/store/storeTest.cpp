@@ -1,6 +1,8 @@
 // The theme store played through the driver: every way in and its way back, buying and activating
 // themes and avatars, the pager, the COINS overlay with the purchase sheet, purchases that come back
 // late or twice, and the daily video prize; plus screenshots of every tab, page and overlay.
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <sstream>
 
@@ -493,6 +495,62 @@ TEST_F(StoreTest, TransactionDeliveredAgainAfterItsCreditPaysNothing) {
     EXPECT_EQ(coins(), 100);
     EXPECT_NE(alertTitle(), "Thanks For Purchasing!");
     EXPECT_NE(logText().find("finish tx=7"), std::string::npos);
+}
+
+// A credit the records refuse (another writer holds the file while it is saved) is neither kept
+// nor finished: the pack comes back at the next start and pays then, once.
+TEST_F(StoreTest, ACreditTheRecordsRefuseComesBackAtTheNextStartAndPaysOnce) {
+    boot();
+    toStore();
+    ASSERT_EQ(run("tap name:coinText\ntap 100\nwait 50\ntap Buy\nwait 50\ntap Okay"), "");
+    ASSERT_EQ(coins(), 200);
+    ASSERT_EQ(run("tap 750\nwait 50"), "");
+    logText();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dataDir() / "records.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(run("tap Buy\nwait 50"), "");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(coins(), 200);
+    EXPECT_EQ(text("coinText"), "200");
+    EXPECT_EQ(alertTitle(), "Purchase Failed!");
+    const std::string log = logText();
+    EXPECT_EQ(log.find("finish tx="), std::string::npos) << log;
+    EXPECT_EQ(log.find("consume "), std::string::npos) << log;
+    // A later save of the balance keeps nothing of the refused credit.
+    ASSERT_EQ(run("tap Okay"), "");
+    services().store().saveKeys({"themeTable"});
+
+    relaunch();
+    boot();
+    EXPECT_EQ(coins(), 200);
+    toStore();
+    engine().advance(100);
+    EXPECT_EQ(coins(), 950);
+    EXPECT_EQ(alertTitle(), "Thanks For Purchasing!");
+    relaunch();
+    boot();
+    toStore();
+    engine().advance(100);
+    EXPECT_EQ(coins(), 950) << "finished once credited";
+}
+
+// One damaged position leaves the ledger of credited purchases at its last writable one; a pack
+// bought then still credits, and its coins are there at the next launch.
+TEST_F(StoreTest, ALedgerAtItsBoundStillTakesTheNextCredit) {
+    auto ledger = plat::Table::list({"tx-900"});
+    ledger->set(plat::maxJsonPosition, "tx-901");
+    services().store().save(quill::store::kCreditedKey, plat::Value(ledger));
+    boot();
+    toStore();
+    ASSERT_EQ(run("tap name:coinText\ntap 750\nwait 50\ntap Buy\nwait 50"), "");
+    EXPECT_EQ(alertTitle(), "Thanks For Purchasing!");
+    relaunch();
+    EXPECT_EQ(coins(), 850);
+    std::vector<std::string> ids;
+    for (const auto& [i, v] : record(quill::store::kCreditedKey)->entries()) ids.push_back(v.asString());
+    EXPECT_EQ(ids, (std::vector<std::string>{"tx-900", "tx-901", "tx-1"}));
 }
 
 // ---- the video prize ----
