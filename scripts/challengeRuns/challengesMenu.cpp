@@ -79,7 +79,7 @@ void ChallengesMenu::build(eng::Group& view) {
     }
 
     // 8-9. the hidden popup and the night veil
-    popup_.create(app(), sched(), view, L_, leader_, {.goToStats = [this] { goToStats(); }});
+    popup_.create(app(), sched(), view, L_, leader_, {.dailyAllTime = true, .goToStats = [this] { goToStats(); }});
     veil_ = newNightVeil(view, L_.geometry, g().isNightMode);
 
     // 10. theme, then the night colours over it

@@ -56,7 +56,7 @@ void LeaderboardPopup::checkOption(float x, float y) {
     if (band && x <= W / 2) {
         if (!svc::gameNetworkOnline(*app_)) offline();
         else if (store == "google" || store == "amazon") svc::showAllLeaderboards(*app_);
-        else if (store == "apple") svc::showDailyLeaderboard(*app_);
+        else if (store == "apple") svc::showDailyLeaderboard(*app_, opts_.dailyAllTime);
         else offline();
     } else if (band && x >= W / 2) {
         if (store == "google" || store == "apple" || store == "amazon") svc::showAchievements(*app_);

@@ -16,6 +16,8 @@ public:
     struct Options {
         // The play menu's icon keeps its tap while open (the shade lies over it anyway).
         bool iconKeepsTap = false;
+        // On Game Center builds the leaderboards zone opens the Daily Play board on all time, not today.
+        bool dailyAllTime = false;
         std::function<void()> goToStats;
     };
     // `createLBoard`: builds the hidden shade and picture in `group`, then binds the icon.

@@ -57,9 +57,9 @@ void unlockAchievement(App& app, int slot, std::function<void(bool)> confirmed) 
 bool gameNetworkOnline(App& app) { return S(app).gameService().isOnline(); }
 void showAllLeaderboards(App& app) { S(app).gameService().showLeaderboards(""); }
 
-void showDailyLeaderboard(App& app) {
+void showDailyLeaderboard(App& app, bool allTime) {
     const std::string id = S(app).config().leaderboardId("daily", targetStore(app));
-    S(app).gameService().showLeaderboards(id, plat::TimeScope::Today);
+    S(app).gameService().showLeaderboards(id, allTime ? plat::TimeScope::AllTime : plat::TimeScope::Today);
 }
 
 void showAchievements(App& app) { S(app).gameService().showAchievements(); }

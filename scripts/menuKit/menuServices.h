@@ -34,7 +34,8 @@ void unlockAchievement(App& app, int slot, std::function<void(bool ok)> confirme
 // False while the game network cannot be reached (the game goes on without it).
 bool gameNetworkOnline(App& app);
 void showAllLeaderboards(App& app);
-void showDailyLeaderboard(App& app);
+// The Daily Play board, on today's scores or (allTime) on every day's.
+void showDailyLeaderboard(App& app, bool allTime = false);
 void showAchievements(App& app);
 
 // Ads: start once per run with the one listener; the banner's controls.

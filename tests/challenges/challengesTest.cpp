@@ -302,6 +302,30 @@ TEST_F(ChallengesTest, TheMenusOtherWaysOut) {
     EXPECT_EQ(engine().scenes().current(), kMenu);
 }
 
+// On Game Center builds the popup's leaderboards zone opens the Daily Play board: here on all time,
+// where yesterday's time stands; in the play menu on today, where it does not.
+TEST_F(ChallengesTest, OnGameCenterTheDailyBoardOpensOnAllTimeHere) {
+    targetStore = "apple";
+    startTime = "2024-05-02T09:00:00";
+    services().gameService().submitScore(services().config().leaderboardId("daily", "apple"), 61234, {});
+    engine().advance(100);
+    relaunch();
+    startTime = "2024-05-03T09:00:00";
+    boot(0);
+    while (services().alerts().isShowing()) ASSERT_EQ(run("tap OK\nwait 50"), "");  // the Game Center greeting
+    std::ostringstream boards;
+    boards << "tap " << engine().width() / 4.f << " " << 4.8f * float(engine().height()) / 11;
+    ASSERT_EQ(run("wait 2500\ntap name:leaderboardButton\nwait 400\n" + boards.str() + "\nwait 100"), "");
+    ASSERT_TRUE(services().gameService().isScreenShown());
+    EXPECT_EQ(run("expect Daily Play\nexpect 61234"), "");
+    shot("challengesDailyBoard");
+    const std::string shade = "tap 10 " + std::to_string(0.15f * float(engine().height()));
+    ASSERT_EQ(run("tap Close\n" + shade + "\nwait 500\ntap name:backButton\nwait 700\nexpect-scene scripts.playMenu"), "");
+    ASSERT_EQ(run("tap name:leaderboardButton\nwait 400\n" + boards.str() + "\nwait 100"), "");
+    ASSERT_TRUE(services().gameService().isScreenShown());
+    EXPECT_EQ(run("expect No scores yet\nexpect-not 61234"), "") << "the play menu asks for today";
+}
+
 // The menu, every overlay, the draw, a run, its ending and its results, day and night.
 class ChallengeShots : public ChallengesTest, public ::testing::WithParamInterface<bool> {};
 
