@@ -179,7 +179,8 @@ CrossWordRun::CrossWordRun(App& app)
 
 void CrossWordRun::afterBuild() {
     const auto& layout = app().screen();
-    const CrossGeometry c = crossGeometry(layout, crossCellSize(app(), layout));
+    const float drop = layout.profile.isNotched ? float(layout.geometry.screenHeight) * round().settings().notchShift.topRow : 0;
+    const CrossGeometry c = crossGeometry(layout, crossCellSize(app(), layout), drop);
     auto& view = round().group();
     auto find = [&view](const char* name) -> eng::ObjPtr {
         for (size_t i = 0; i < view.numChildren(); ++i)

@@ -19,7 +19,7 @@ float crossCellSize(App& app, const ScreenLayout& layout) {
     return edge * float(layout.ratios.scale);
 }
 
-CrossGeometry crossGeometry(const ScreenLayout& layout, float cellSize) {
+CrossGeometry crossGeometry(const ScreenLayout& layout, float cellSize, float topRowDrop) {
     const auto& geo = layout.geometry;
     const float W = float(geo.screenWidth), H = float(geo.screenHeight);
     const float left = float(geo.screenLeft), top = float(geo.screenTop);
@@ -38,7 +38,7 @@ CrossGeometry crossGeometry(const ScreenLayout& layout, float cellSize) {
     for (int k = 1; k <= 3; ++k) c.cells[size_t(5 + k)] = {x2, yCross + float(k) * c.cell};
     // The info panel in the corner right of the down word and above the across word.
     const float panelLeft = x2 + 0.75f * c.cell, panelRight = left + W - W / 40;
-    const float panelTop = top + H / 11 + H / 60, panelBottom = yCross - 0.6f * c.cell;
+    const float panelTop = top + H / 11 + topRowDrop + H / 60, panelBottom = yCross - 0.6f * c.cell;
     c.info = {(panelLeft + panelRight) / 2, (panelTop + panelBottom) / 2};
     c.infoWidth = panelRight - panelLeft;
     c.infoHeight = panelBottom - panelTop;

@@ -19,7 +19,9 @@ struct CrossGeometry {
     float infoWidth = 0, infoHeight = 0;
     eng::Point help;                  // the help line
 };
-CrossGeometry crossGeometry(const ScreenLayout& layout, float cellSize);
+// `topRowDrop`: how far a notched screen lowered the title banner and the skip control, which the
+// info panel keeps clear of.
+CrossGeometry crossGeometry(const ScreenLayout& layout, float cellSize, float topRowDrop = 0);
 
 class CrossBoard : public qround::WordBoard {
 public:

@@ -109,4 +109,36 @@ TEST_F(CrossWordTest, ASkipDealsANewSetAndKeepsTheOld) {
     EXPECT_EQ(words[2] + words[3], first() + second());
 }
 
+// On notched phones and ordinary screens alike the info panel keeps clear of the title banner, the
+// X and skip controls with their discs and every grid cell, and its two lines stand in it.
+TEST_F(CrossWordTest, TheInfoPanelOverlapsNothingOnAnyScreen) {
+    auto overlap = [](const eng::Bounds& a, const eng::Bounds& b) {
+        return a.xMin < b.xMax && b.xMin < a.xMax && a.yMin < b.yMax && b.yMin < a.yMax;
+    };
+    auto within = [](eng::Point p, const eng::Bounds& b) { return p.x > b.xMin && p.x < b.xMax && p.y > b.yMin && p.y < b.yMax; };
+    for (const char* device : {"iphone-1125x2436", "iphone-828x1792", "android-540x960", "android-320x480",
+                               "iphone-640x1136", "iphone-750x1334", "ipad-768x1024", "ipad-2048x2732",
+                               "android-1080x2340", "android-1600x2560"}) {
+        SCOPED_TRACE(device);
+        TearDown();
+        deviceName = device;
+        boot(5);
+        while (services().alerts().isShowing()) ASSERT_EQ(run("tap OK\nwait 50"), "");  // the Game Center greeting
+        enter(kCrossCard);
+        ASSERT_EQ(run("wait 1000"), "");
+        shot(std::string("crossword-") + device);
+        const eng::Bounds panel = driver().findName("infoBanner")->screenBounds();
+        for (const char* name : {"titleBanner", "xButton", "xBacking", "skipButton", "skipBacking"}) {
+            auto o = driver().findName(name);
+            ASSERT_NE(o, nullptr) << name;
+            EXPECT_FALSE(overlap(panel, o->screenBounds())) << name;
+        }
+        const auto row = std::dynamic_pointer_cast<eng::Group>(driver().findName("wordRow"));
+        ASSERT_TRUE(row && row->numChildren() > 0);
+        for (size_t i = 0; i < row->numChildren(); ++i)
+            EXPECT_FALSE(overlap(panel, row->child(i)->screenBounds())) << "grid piece " << i;
+        for (const char* line : {"clockLine", "wordsLine"}) EXPECT_TRUE(within(driver().findName(line)->screenBounds().centre(), panel)) << line;
+    }
+}
+
 } // namespace
