@@ -48,7 +48,8 @@ void paintNightIn(eng::DisplayObject& o) {
     if (const std::string role = o.tag("nightRole"); !role.empty())
         for (size_t i = 0; i < std::size(kNightRoleNames); ++i)
             if (role == kNightRoleNames[i]) o.setFillColor(kNightRoleColours[i]);
-    if (o.kind() == eng::Kind::Group)
+    // A scroll view is a group too; its page is painted with the rest.
+    if (o.kind() == eng::Kind::Group || o.kind() == eng::Kind::Scroll)
         for (const auto& c : static_cast<eng::Group&>(o).children()) paintNightIn(*c);
 }
 

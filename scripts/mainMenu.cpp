@@ -10,7 +10,6 @@ using namespace menus;
 
 void MainMenu::load() {
     entry_ = menuEntryMain(app());
-    numSocialTaps_ = 0;
     L_ = computeLayout(app());
     // The back key never closes the app once the home screen has been seen.
     if (!backKeyAdded_) {
@@ -26,13 +25,16 @@ void MainMenu::build(eng::Group& view) {
     goals_ = {};
     popup_ = {};
 
-    // 1. background, logo, social row, Play, top row
-    background_ = makeBackground(view, app(), L_);
+    // The frame: no banner and no back arrow here, only the leaderboard button of the top row.
+    const MenuFrame frame = makeMenuFrame(view, app(), L_, {.back = false, .leaderboard = true});
+    background_ = frame.background;
+    leaderIcon_ = frame.leader.button;
 
     logo_ = scaledIcon(view, L_, L_.icon("quilloraPromo"), x0 + W / 2, y0 + H / 11);
     logo_->anchorY = 0;
     logo_->name = "logo";
     tag(logo_, "buttons");
+    setNightRole(logo_, NightRole::Accent);
 
     socials_.clear();
     const char* const types[3] = {"tw", "fb", "ig"};
@@ -42,9 +44,10 @@ void MainMenu::build(eng::Group& view) {
         s->setTag("type", types[i]);
         s->name = icons[i];
         // The icons are drawn white; on the light background they need the main colour.
-        s->setFillColor(g().isNightMode ? kNightAccent : g().mainCo);
+        s->setFillColor(g().mainCo);
+        setNightRole(s, NightRole::Accent);
         const std::string type = types[i];
-        onTapDo(s, [this, type] { goToSocial(type); });
+        onTapDo(s, [this, type] { goToSocial(app(), entry_, type); });
         socials_.push_back(s);
     }
 
@@ -52,29 +55,20 @@ void MainMenu::build(eng::Group& view) {
     playButton_->setFillColor(kDefaultMain);
     playButton_->name = "playButton";
     tag(playButton_, "buttons");
+    setNightRole(playButton_, NightRole::Accent);
     playLabel_ = label(view, "Play", "GeosansLight", W / 13, x0 + W / 2, y0 + 6.5f * H / 11, kDayBackground);
     tag(playLabel_, "button");
+    setNightRole(playLabel_, NightRole::Text);
 
+    // The rest of the top row: settings at the left, the goals halfway to the leaderboard button.
     const float rowY = y0 + H / 100;
-    auto backing = [&](const eng::DisplayObject& icon) {
-        auto c = eng::newCircle(view, icon.x, icon.y, 0.98f * icon.width() * icon.xScale / 2);
-        c->setFillColor(backingCircleColor(theme));
-        return c;
-    };
     settingsIcon_ = scaledIcon(view, L_, L_.icon("settings"), x0 + W / 8, 0);
     settingsIcon_->y = rowY + settingsIcon_->height() * settingsIcon_->yScale / 2;
     settingsIcon_->name = "settingsButton";
     tag(settingsIcon_, "buttons");
+    setNightRole(settingsIcon_, NightRole::Accent);
 
     const int edge = L_.leaderboardFrame();
-    leaderIcon_ = eng::newSprite(view, "images/" + L_.profile.swizz + "/leaderboardSprite" + L_.profile.ImageSuffix +
-                                           ".png", edge, 10, 500);
-    leaderIcon_->xScale = leaderIcon_->yScale = L_.scale;
-    leaderIcon_->x = x0 + 7 * W / 8;
-    leaderIcon_->y = rowY + edge * L_.scale / 2;
-    leaderIcon_->name = "leaderboardButton";
-    tag(leaderIcon_, "buttons");
-
     goalsIcon_ = eng::newSprite(view, "images/goalSprite3" + L_.profile.ImageSuffix + ".png", L_.goalFrame(), 9, 250,
                                 eng::SheetLoop::Bounce);
     goalsIcon_->xScale = goalsIcon_->yScale = L_.scale;
@@ -84,35 +78,35 @@ void MainMenu::build(eng::Group& view) {
     goalsIcon_->y = rowY + L_.goalFrame() * L_.scale / 2;
     goalsIcon_->name = "goalsButton";
     tag(goalsIcon_, "buttons");
+    setNightRole(goalsIcon_, NightRole::Accent);
 
-    std::vector<eng::ObjPtr> backings;
-    for (auto* icon : {static_cast<eng::DisplayObject*>(settingsIcon_.get()), static_cast<eng::DisplayObject*>(goalsIcon_.get()),
-                       static_cast<eng::DisplayObject*>(leaderIcon_.get())}) {
-        auto c = backing(*icon);
+    std::vector<eng::ObjPtr> lowered = frame.topRow();
+    for (eng::DisplayObject* icon : {static_cast<eng::DisplayObject*>(settingsIcon_.get()),
+                                     static_cast<eng::DisplayObject*>(goalsIcon_.get())}) {
+        auto c = eng::newCircle(view, icon->x, icon->y, 0.98f * icon->width() * icon->xScale / 2);
+        c->setFillColor(backingCircleColor(theme));
         view.moveToBack(c.get());
         view.moveToFront(icon);
-        backings.push_back(c);
+        lowered.push_back(c);
     }
     background_->toBack();
     settingsIcon_->rotation = -45;
 
-    // 2. the settings icon rocks between -45 and +45 degrees
+    // The settings icon rocks between -45 and +45 degrees.
     rockTimer_ = sched().every(600, [this, up = std::make_shared<bool>(true)] {
         sched().tween(settingsIcon_, {.rotation = *up ? 45.f : -45.f, .time = 500, .ease = eng::Ease::InOutCubic});
         *up = !*up;
     });
 
-    // 3-5. exits, sign-in, popup
     bindExits();
     mainMenuSignIn(app(), signInListenersAdded_);
     popup_.create(app(), sched(), view, L_, leaderIcon_, {.goToStats = [this] { goToStats(); }});
 
-    // 6. veil, theme colours, night mode
     veil_ = newNightVeil(view, L_.geometry, g().isNightMode);
     app().setTheme({background_, logo_, playButton_, playLabel_, leaderIcon_, settingsIcon_, goalsIcon_});
-    nightMode();
+    paintMenuNight(view, *veil_, g().isNightMode);
 
-    // 7-10. duties and the promotion banner
+    // The duties of every visit, then the promotion banner.
     unLockAch(app(), *entry_.achs);
     if (g().firstPass) g().firstPass = false;
     appRun(app());
@@ -123,17 +117,13 @@ void MainMenu::build(eng::Group& view) {
     veil_->toFront();
     popup_.picture()->toFront();
 
-    // 11. notch
     if (g().isNotched) {
         const float dy = H / 15;
-        for (auto& o : backings) o->y += dy;
-        settingsIcon_->y += dy;
-        goalsIcon_->y += dy;
-        leaderIcon_->y += dy;
-        logo_->y += dy;
+        lowered.insert(lowered.end(), {settingsIcon_, goalsIcon_, logo_});
+        for (auto& o : lowered) o->y += dy;
     }
 
-    // 12. heartbeat of the Play button
+    // The Play button's heartbeat.
     heartTimer_ = sched().every(500, [this] {
         for (eng::ObjPtr o : {eng::ObjPtr(playButton_), eng::ObjPtr(playLabel_)}) {
             sched().tween(o, {.xScale = 1.f, .yScale = 1.f, .time = 200, .ease = eng::Ease::InOutQuad});
@@ -141,7 +131,7 @@ void MainMenu::build(eng::Group& view) {
         }
     });
 
-    // 13. logo and goals taps
+    // The logo is a secret button; the goals icon opens today's goals.
     onTapDo(logo_, [this] { triggerAnim(); });
     onTapDo(goalsIcon_, [this] {
         goals_.show(app(), sched(), this->view(), L_, settingsIcon_->x, settingsIcon_->y, veil_, [this] {
@@ -152,7 +142,6 @@ void MainMenu::build(eng::Group& view) {
         });
     });
 
-    // 14. today's goals
     app().decideGoals(true, "");
 }
 
@@ -192,13 +181,6 @@ void MainMenu::goToStats() {
     leave("scripts.statScreen");
 }
 
-void MainMenu::goToSocial(const std::string& type) {
-    ++numSocialTaps_;
-    playClick(app());
-    svc::openLink(app(), type);
-    if (numSocialTaps_ == 2) app().records().markAchievement(rec::ach::secondSocialTap);
-}
-
 void MainMenu::triggerAnim() {
     app().decideGoals(false, "secButton", "mainMenu");
     logo_->onTap({});
@@ -210,21 +192,6 @@ void MainMenu::triggerAnim() {
                               bindExits();
                               onTapDo(logo_, [this] { triggerAnim(); });
                           }});
-}
-
-void MainMenu::nightMode() {
-    if (!g().isNightMode) {
-        veil_->alpha = 0;
-        veil_->isVisible = false;
-        return;
-    }
-    background_->setFillColor(kNightBackground);
-    playLabel_->setFillColor(kWhite);
-    for (eng::ObjPtr o : {eng::ObjPtr(settingsIcon_), eng::ObjPtr(goalsIcon_), eng::ObjPtr(leaderIcon_),
-                          eng::ObjPtr(logo_), eng::ObjPtr(playButton_)})
-        o->setFillColor(kNightAccent);
-    veil_->isVisible = true;
-    veil_->alpha = 0.4f;
 }
 
 } // namespace quill

@@ -16,22 +16,19 @@ public:
     void load() override;
     void build(eng::Group& view) override;
 
-    int numSocialTaps() const { return numSocialTaps_; }
+    int numSocialTaps() const { return entry_.numSocialTaps; }
 
 private:
     void leave(const std::string& scene);
     void goToDaily();
     void goToOptions();
     void goToStats();
-    void goToSocial(const std::string& type);
     void triggerAnim();
     void bindExits();
-    void nightMode();
     void cancelTimers();
 
     menus::Layout L_;
     MenuEntryState entry_;
-    int numSocialTaps_ = 0;
     bool backKeyAdded_ = false;
     bool signInListenersAdded_ = false;
     bool adsStarted_ = false;

@@ -9,7 +9,6 @@ using namespace menus;
 
 void Options::load() {
     entry_ = menuEntryOptions(app());
-    numSocialTaps_ = 0;
     L_ = computeLayout(app());
 }
 
@@ -18,20 +17,19 @@ void Options::build(eng::Group& view) {
     texts_.clear();
     const float W = L_.W, H = L_.H, x0 = L_.left, y0 = L_.top;
 
-    background_ = makeBackground(view, app(), L_);
+    // The frame: the background and the back arrow; the title is plain text, not a banner.
+    const MenuFrame frame = makeMenuFrame(view, app(), L_, {});
+    background_ = frame.background;
+    back_ = frame.back.button;
+    const auto backing = frame.back.backing;
+    // This disc follows the screen's width ratio rather than the image set's scale.
+    backing->setRadius(0.98f * back_->width() * L_.ratioW / 2);
 
     const float titleY = y0 + H / 14;
-    back_ = scaledIcon(view, L_, L_.icon("back"), x0 + W / 8, 0);
-    back_->y = y0 + H / 100 + back_->height() * back_->yScale / 2;
-    back_->name = "backButton";
-    tag(back_, "buttons");
-    auto backing = eng::newCircle(view, back_->x, back_->y, 0.98f * back_->width() * L_.ratioW / 2);
-    backing->setFillColor(backingCircleColor(app().activeTheme()));
-    view.moveToFront(back_.get());
-
     auto addTitle = [&](const std::string& text, float y) {
         auto t = label(view, text, "GeosansLight", W / 11, x0 + W / 2, y, kBlack);
         tag(t, "buttonText");
+        setNightRole(t, NightRole::Text);
         texts_.push_back(t);
     };
     addTitle("Settings", titleY);
@@ -47,6 +45,8 @@ void Options::build(eng::Group& view) {
     soundIcon_->name = "soundFxButton";
     musicIcon_->name = "musicButton";
     tutorial->name = "tutorialButton";
+    // The tutorial icon and the links take their colour once, at the build: a fresh build is what
+    // the night switch must give back when it is turned on and off again.
     tutorial->setFillColor(g().isNightMode ? kNightAccent : g().mainCo);
 
     // Row 2: the social links.
@@ -60,7 +60,7 @@ void Options::build(eng::Group& view) {
         // Drawn white; the main colour keeps them visible on the light background.
         b->setFillColor(g().isNightMode ? kNightAccent : g().mainCo);
         const std::string type = socials[i][1];
-        onTapDo(b, [this, type] { goToSocial(type); });
+        onTapDo(b, [this, type] { goToSocial(app(), entry_, type); });
     }
 
     // The about/themes grid.
@@ -77,6 +77,7 @@ void Options::build(eng::Group& view) {
         b->name = c.pic;
         auto t = label(view, c.text, "GeosansLight", H / 28, b->x, b->y + side / 2 + H / 50, kBlack);
         tag(t, "buttonText");
+        setNightRole(t, NightRole::Text);
         texts_.push_back(t);
         const std::string type = c.type;
         if (type == "TS") {
@@ -87,7 +88,7 @@ void Options::build(eng::Group& view) {
                 changeScene(app(), "scripts.themeStore");
             });
         } else {
-            onTapDo(b, [this, type] { goToSocial(type); });
+            onTapDo(b, [this, type] { goToSocial(app(), entry_, type); });
         }
     }
 
@@ -139,16 +140,9 @@ void Options::swapIcon(std::shared_ptr<eng::Image>& icon, const std::string& nam
 
 void Options::nightMode() {
     if (g().isNightMode) {
-        for (auto& t : texts_) t->setFillColor(kWhite);
-        background_->setFillColor(kNightBackground);
         if (nightIcon_->path().find("noffday") != std::string::npos)
             swapIcon(nightIcon_, "noff", [this] { switchNightMode(); });
-        back_->setFillColor(kNightAccent);
-        veil_->isVisible = true;
-        veil_->alpha = 0.4f;
     } else if (!g().isThemed) {
-        veil_->isVisible = false;
-        veil_->alpha = 0;
         for (auto& t : texts_) t->setFillColor(kBlack);
         background_->setFillColor(kDayBackground);
         if (nightIcon_->path().find("noffday") == std::string::npos)
@@ -157,13 +151,12 @@ void Options::nightMode() {
     } else {
         const int theme = app().activeTheme();
         if (theme >= 13 && theme <= 18) background_->setFillColor(kWhite);
-        veil_->isVisible = false;
-        veil_->alpha = 0;
         std::vector<eng::ObjPtr> themed{back_, background_};
         for (auto& t : texts_) themed.push_back(t);
         app().setTheme(themed);
         if (theme >= 13 && theme <= 18) background_->setFillColor(kWhite);
     }
+    paintMenuNight(*view_, *veil_, g().isNightMode);
     veil_->toFront();
 }
 
@@ -202,13 +195,6 @@ void Options::switchMusic() {
     saveSetting(rec::settings::music, g().isMusicOn);
     swapIcon(musicIcon_, g().isMusicOn ? "moff" : "moff_off", [this] { switchMusic(); });
     nightMode();
-}
-
-void Options::goToSocial(const std::string& type) {
-    ++numSocialTaps_;
-    playClick(app());
-    svc::openLink(app(), type);
-    if (numSocialTaps_ == 2) app().records().markAchievement(rec::ach::secondSocialTap);
 }
 
 } // namespace quill

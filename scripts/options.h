@@ -18,14 +18,12 @@ private:
     void switchNightMode();
     void switchSoundFx();
     void switchMusic();
-    void goToSocial(const std::string& type);
     void saveSetting(std::size_t entry, bool value);
     // Replaces a switch's icon by the one of its new state, at the same place, with the same tap.
     void swapIcon(std::shared_ptr<eng::Image>& icon, const std::string& name, std::function<void()> onTap);
 
     menus::Layout L_;
     MenuEntryState entry_;
-    int numSocialTaps_ = 0;
     eng::Group* view_ = nullptr;
     std::shared_ptr<eng::Rect> background_, veil_;
     std::shared_ptr<eng::Image> back_, nightIcon_, soundIcon_, musicIcon_;

@@ -1,6 +1,5 @@
 #include "scripts/playMenu.h"
 
-
 #include <cmath>
 
 #include "engine/driver.h"
@@ -29,17 +28,19 @@ void PlayMenu::build(eng::Group& view) {
     topRow_.clear();
     snow_.clear();
     const float W = L_.W, H = L_.H, x0 = L_.left, y0 = L_.top;
-    const int theme = app().activeTheme();
 
-    // 1. background, banner and title, back arrow, mode circles, leaderboard button
-    background_ = makeBackground(view, app(), L_);
-    const TitleBanner banner = makeTitleBanner(view, L_, "playBanner", "Play");
-    banner_ = banner.bar;
-    title_ = banner.title;
+    const MenuFrame frame =
+        makeMenuFrame(view, app(), L_, {.bannerName = "playBanner", .title = "Play", .leaderboard = true});
+    background_ = frame.background;
+    banner_ = frame.banner.bar;
+    title_ = frame.banner.title;
+    // The title keeps its day colour at night.
+    setNightRole(title_, NightRole::Day);
+    back_ = frame.back.button;
+    leader_ = frame.leader.button;
+    topRow_ = frame.topRow();
 
-    const BackButton back = makeBackButton(view, L_, theme);
-    back_ = back.button;
-
+    // The four mode circles with their names beneath.
     const bool iPad = L_.iPadClass;
     const float labelSize = iPad ? W / 25 : W / 15;
     const float sizeFactor = iPad ? 0.75f * L_.ratioW : 1.f;
@@ -55,18 +56,14 @@ void PlayMenu::build(eng::Group& view) {
         c->setFillColor(kDefaultMain);
         c->name = m.name;
         tag(c, "buttons");
+        setNightRole(c, NightRole::Accent);
         circles_.push_back(c);
         auto t = label(view, m.label, "GeosansLight", labelSize, c->x, c->y + radius + labelSize * 0.8f, kBlack);
         tag(t, "buttonText");
+        setNightRole(t, NightRole::Text);
         labels_.push_back(t);
     }
 
-    const LeaderboardButton leader = makeLeaderboardButton(view, L_, theme);
-    leader_ = leader.button;
-    const auto& leaderBacking = leader.backing;
-    topRow_ = {back_, back.backing, leader_, leaderBacking, banner_, title_};
-
-    // 2. mode exits
     onTapDo(circles_[0], [this] { g().lastScreen = "mainMenu"; g().hasBought = false; leave("scripts.dailyPlay", "fade", 1); });
     onTapDo(circles_[1], [this] { g().lastScreen = "mainMenu"; g().hasBought = false; leave("scripts.timeAttack", "fade", 1); });
     onTapDo(circles_[2], [this] { g().lastScreen = "mainMenu"; g().hasBought = false; leave("scripts.threeStrikes", "fade", 1); });
@@ -76,10 +73,10 @@ void PlayMenu::build(eng::Group& view) {
         leave("scripts.challengeRuns.challengesMenu", "", 1);
     });
 
-    // 3. sign-in
     playMenuSignIn(app());
 
-    // 4. veil, sheets, mountain and snow, calendar, Theme Store button
+    // The veil, then the pictures on the circles: the sheets, the mountain with its snow and the
+    // calendar with today's date.
     veil_ = newNightVeil(view, L_.geometry, g().isNightMode);
     const int modeEdge = L_.modeSheetFrame();
     tsSheet_ = eng::newSprite(view, L_.icon("3strikesSprite"), modeEdge, 9, 1000);
@@ -111,8 +108,12 @@ void PlayMenu::build(eng::Group& view) {
                      monthText_->y + 2 * radius / 6, kDayBackground);
     tag(monthText_, "buttonText");
     tag(dayText_, "buttonText");
+    // Black on the calendar's light night face.
+    setNightRole(monthText_, NightRole::Black);
+    setNightRole(dayText_, NightRole::Black);
     for (eng::ObjPtr p : {eng::ObjPtr(calendar_), eng::ObjPtr(taSheet_), eng::ObjPtr(tsSheet_), eng::ObjPtr(mountain_)}) {
         tag(p, "background");
+        setNightRole(p, NightRole::Day);
         pictures_.push_back(p);
     }
 
@@ -120,6 +121,7 @@ void PlayMenu::build(eng::Group& view) {
     storeButton_->setFillColor(kDefaultMain);
     storeButton_->name = "themeStoreButton";
     tag(storeButton_, "buttons");
+    setNightRole(storeButton_, NightRole::Accent);
     storeText_ = label(view, "Theme Store", "GeosansLight", W / 17, storeButton_->x, storeButton_->y, kDayBackground);
     tag(storeText_, "titleText");
     onTapDo(storeButton_, [this] {
@@ -129,7 +131,6 @@ void PlayMenu::build(eng::Group& view) {
         leave("scripts.themeStore", "", 2);
     });
 
-    // 5. popup
     popup_.create(app(), sched(), view, L_, leader_,
                   {.iconKeepsTap = true, .goToStats = [this] {
                        g().lastScreen = "playMenu";
@@ -137,31 +138,28 @@ void PlayMenu::build(eng::Group& view) {
                        leave("scripts.statScreen", "fade", 1);
                    }});
 
-    // 6. colours: night, theme, night again so the night colours win
-    nightMode();
+    // The theme's colours, then the night's over them.
     app().setTheme({back_, background_, circles_[0], circles_[1], circles_[2], circles_[3], banner_, labels_[0],
                     labels_[1], labels_[2], labels_[3], calendar_, taSheet_, tsSheet_, mountain_, storeButton_,
                     monthText_, dayText_, leader_, title_, storeText_});
-    nightMode();
+    paintMenuNight(view, *veil_, g().isNightMode);
 
-    // 7-8. achievements, promotion banner; the veil lies over everything, the popup included
     unLockAch(app(), *entry_.achs);
     app().inHouseAd(view);
+    // The veil lies over everything, the popup and the promotion banner included.
     veil_->toFront();
 
-    // 9. secret button and back arrow
+    // The banner is a secret button.
     onTapDo(banner_, [this] { shineBright(); });
     onTapDo(back_, [this] { leave("scripts.mainMenu", "", 2); });
 
-    // 10. daily marker
+    // The daily marker blinks until today's Daily Play is done.
     if (markerHolds()) markerCycle();
     else shine_->alpha = 0;
 
-    // 11. notch
     if (g().isNotched)
         for (auto& o : topRow_) o->y += H / 18;
 
-    // 12. heartbeat
     heartTimer_ = sched().every(500, [this] { heartBeat(); });
     lobby_.attach(app(), title_, [this] { cancelRunning(); });
 }
@@ -217,24 +215,6 @@ void PlayMenu::shineBright() {
                                                     }});
                           }});
     }
-}
-
-void PlayMenu::nightMode() {
-    if (!g().isNightMode) {
-        veil_->isVisible = false;
-        veil_->alpha = 0;
-        return;
-    }
-    for (auto& t : labels_) t->setFillColor(kWhite);
-    background_->setFillColor(kNightBackground);
-    for (eng::ObjPtr o : {eng::ObjPtr(banner_), eng::ObjPtr(storeButton_), eng::ObjPtr(back_), eng::ObjPtr(leader_)})
-        o->setFillColor(kNightAccent);
-    for (auto& c : circles_) c->setFillColor(kNightAccent);
-    for (auto& p : pictures_) p->setFillColor(kDayBackground);
-    monthText_->setFillColor(kBlack);
-    dayText_->setFillColor(kBlack);
-    veil_->isVisible = true;
-    veil_->alpha = 0.4f;
 }
 
 void PlayMenu::cancelRunning() {

@@ -30,7 +30,6 @@ private:
     void shineBright();
     void sprinkleBaby(bool showFlakes);
     void heartBeat();
-    void nightMode();
     bool markerHolds();
     void markerCycle();
 

@@ -77,7 +77,8 @@ void StatScreen::build(eng::Group& view) {
     for (int i = 0; i < 5; ++i) {
         auto c = eng::newCircle(view, x0 + W / 2 + (i - 2) * step, y0 + H / 11, r);
         c->fillImage = std::string("images/Letters/letter") + word[i] + "Flat-2560.png";
-        c->setFillColor(night ? kNightAccent : g().mainCo);
+        c->setFillColor(g().mainCo);
+        setNightRole(c, NightRole::Accent);
         c->alpha = 0;
         letters.push_back(c);
     }
@@ -85,14 +86,14 @@ void StatScreen::build(eng::Group& view) {
     scroll_ = eng::newScrollView(view, sched(), {.left = x0, .top = y0, .width = W, .height = H, .bottomPadding = H / 8});
     auto& content = scroll_->content();
 
-    auto back = scaledIcon(content, L_, L_.icon("back"), W / 8, H / 100);
-    back->anchorY = 0;
-    back->name = "backButton";
-    tag(back, "buttons");
-    auto backing = eng::newCircle(content, back->x, back->y + back->height() * back->yScale / 2,
-                                  back->width() * L_.ratioW / 2);
-    backing->setFillColor(backingCircleColor(app().activeTheme()));
-    content.moveToFront(back.get());
+    // The back arrow scrolls with the page, so it is laid out in the page's own coordinates.
+    Layout onPage = L_;
+    onPage.left = onPage.top = 0;
+    const BackButton backButton = makeBackButton(content, onPage, app().activeTheme());
+    const auto& back = backButton.button;
+    const auto& backing = backButton.backing;
+    // This disc is the arrow's whole width at the screen's width ratio.
+    backing->setRadius(back->width() * L_.ratioW / 2);
     if (g().isNotched) {
         back->y += H / 15;
         backing->y += H / 15;
@@ -103,7 +104,8 @@ void StatScreen::build(eng::Group& view) {
     const std::string avatarName = g().avatarOptions ? g().avatarOptions->str(rec::avatar::active, "default")
                                                    : app().records().read(rec::keys::avatarTable)->str(1, "default");
     auto avatarCircle = eng::newCircle(content, W / 2, H / 2, H / 12);
-    avatarCircle->setFillColor(night ? kNightAccent : g().mainCo);
+    avatarCircle->setFillColor(g().mainCo);
+    setNightRole(avatarCircle, NightRole::Accent);
     float side = 0.15f * H, raise = 0;
     if (avatarName.find("girl") != std::string::npos) {
         side *= 0.95f;
@@ -125,7 +127,8 @@ void StatScreen::build(eng::Group& view) {
             firstBanner = false;
             const float bx = (section % 2 == 0) ? 5 * W / 16 : 11 * W / 16;
             auto b = eng::newRect(*page, bx, y, W / 2, H / 22);
-            b->setFillColor(night ? kNightAccent : g().mainCo);
+            b->setFillColor(g().mainCo);
+            setNightRole(b, NightRole::Accent);
             label(*page, row.banner, "GeosansLight", W / 15, bx, y, kWhite);
             ++section;
             y += section == 1 ? H / 11 : H / 10;
@@ -133,7 +136,8 @@ void StatScreen::build(eng::Group& view) {
         if (row.text.empty()) continue;
         if (section == 4) ++challengeRows;
         auto tab = eng::newRoundedRect(*page, W / 2, y, W / 1.75f, H / 15, H / 100);
-        tab->setFillColor(night ? kNightAccent : g().mainCo);
+        tab->setFillColor(g().mainCo);
+        setNightRole(tab, NightRole::Accent);
         label(*page, row.text, "GeosansLight", rowText, W / 2, y, kWhite);
         y += H / 10;
     }
@@ -141,12 +145,9 @@ void StatScreen::build(eng::Group& view) {
     page->y = H;
 
     app().setTheme({background, back});
-    if (night) {
-        background->setFillColor(kNightBackground);
-        back->setFillColor(kNightAccent);
-    }
     app().inHouseAd(view);
     auto veil = newNightVeil(view, L_.geometry, night);
+    paintMenuNight(view, *veil, night);
     veil->toFront();
 
     // Entrance.

@@ -72,39 +72,32 @@ void ThemeStore::build(eng::Group& view) {
     coinButton_.reset();
     coinText_.reset();
 
-    // 1-3. page group, background, banner, back button, title
-    background_ = makeBackground(view, app(), L_);
+    // The frame with the store's narrower banner, all of it lowered on a notched screen.
+    const MenuFrame frame =
+        makeMenuFrame(view, app(), L_, {.bannerName = "wordBanner", .title = "Store", .bannerShape = kStoreBanner});
+    for (const auto& o : frame.topRow()) o->y += notch_;
+    background_ = frame.background;
     if (isPictureTheme(theme)) background_->setFillColor(kWhite);
+    wordBanner_ = frame.banner.bar;
+    logoText_ = frame.banner.title;
+    // The title keeps its day colour at night.
+    setNightRole(logoText_, NightRole::Day);
+    backButton_ = frame.back.button;
+    bButtonBacking_ = frame.back.backing;
+
     pageGroup_ = eng::newGroup(view);
     pageGroup_->name = "pageGroup";
     isOnTheme_ = true;
     swipeSurface_ = background_;
 
-    wordBanner_ = eng::newRect(view, x0 + W / 2, y0 + H / 26 + notch_, W / 3, H / 13);
-    wordBanner_->setFillColor(kDefaultMain);
-    wordBanner_->name = "wordBanner";
-    tag(wordBanner_, "buttons");
-
-    backButton_ = scaledIcon(view, L_, L_.icon("back"), x0 + W / 8, 0);
-    backButton_->y = y0 + H / 100 + backButton_->height() * backButton_->yScale / 2 + notch_;
-    backButton_->name = "backButton";
-    tag(backButton_, "buttons");
-    bButtonBacking_ = eng::newCircle(view, backButton_->x, backButton_->y,
-                                     0.98f * backButton_->width() * backButton_->xScale / 2);
-    bButtonBacking_->setFillColor(backingCircleColor(theme));
-    view.moveToFront(backButton_.get());
-
-    logoText_ = label(view, "Store", "GeosansLight", W / 11, wordBanner_->x, wordBanner_->y, kDayBackground);
-    tag(logoText_, "titleText");
-
-    // 4. the Themes tab
     createThemeSection();
 
-    // 5-6. the tab bar, in the colours setTheme has just set
+    // The tab bar, in the colours setTheme has just set.
     const char* const names[2] = {"Themes", "Avatars"};
     for (int i = 0; i < 2; ++i) {
         tabRects_[i] = eng::newRect(view, x0 + W / 4 + i * W / 2, y0 + H - H / 12 - H / 40, W / 2, H / 20);
         tabRects_[i]->name = i == 0 ? "themesTab" : "avatarsTab";
+        setNightRole(tabRects_[i], NightRole::Accent);
         tabTexts_[i] = label(view, names[i], "GeosansLight", W / 15, tabRects_[i]->x, tabRects_[i]->y, kWhite);
         onTapDo(tabRects_[i], [this, i] { realChoice(i + 1); });
     }
@@ -113,7 +106,7 @@ void ThemeStore::build(eng::Group& view) {
     switchChoice();
     switchChoice();
 
-    // 7-11. veil, clamp, promotion banner, Back, the pages above everything so far
+    // The pages lie above everything so far; at night the veil lies above them.
     nightVeil_ = newNightVeil(view, L_.geometry, g().isNightMode);
     clampTimer_ = sched().onFrame([this](double) { checkScreen(); });
     app().inHouseAd(view);
@@ -121,13 +114,13 @@ void ThemeStore::build(eng::Group& view) {
     view.moveToFront(pageGroup_.get());
     nightMode();
 
-    // 12-13. the video hooks and the ways into the COINS overlay
+    // The video's hooks and the ways into the COINS overlay.
     myFirstObj_.reset();
     mySecondObj_.reset();
     g().mfunc = [this] { rewardSpinner(); };
     wireCoinTaps();
 
-    // 14. entry flags
+    // The ways in that open the Avatars tab or the COINS overlay at once.
     if (g().changeAvi) {
         realChoice(2);
         g().changeAvi = false;
@@ -154,6 +147,7 @@ void ThemeStore::makeCoinHeader() {
     coinText_->y = wordBanner_->y;
     coinText_->name = "coinText";
     tag(coinText_, "buttonText");
+    setNightRole(coinText_, NightRole::Text);
     coinUpdaters_.push_back(coinText_);
     currentCoins_ = balance();
 }
@@ -269,23 +263,8 @@ void ThemeStore::updateCoins() {
 }
 
 void ThemeStore::nightMode() {
-    if (!g().isNightMode) {
-        setNightVeil(*nightVeil_, false);
-        return;
-    }
-    for (const auto& t : themeCategoryLabels_) t->setFillColor(kWhite);
-    for (const auto& t : themeButtonLabels_) t->setFillColor(kWhite);
-    for (const auto& t : packLabels_) t->setFillColor(kWhite);
-    if (avatarTitle_) avatarTitle_->setFillColor(kWhite);
-    for (const auto& r : tabRects_) r->setFillColor(kNightAccent);
-    wordBanner_->setFillColor(kNightAccent);
-    backButton_->setFillColor(kNightAccent);
-    background_->setFillColor(kNightBackground);
-    if (coinText_) coinText_->setFillColor(kWhite);
-    nightVeil_->x = L_.left + L_.W / 2;
-    nightVeil_->y = L_.top + L_.H / 2;
-    setNightVeil(*nightVeil_, true);
-    nightVeil_->toFront();
+    paintMenuNight(view(), *nightVeil_, g().isNightMode);
+    if (g().isNightMode) nightVeil_->toFront();
 }
 
 void ThemeStore::goToOptions() {

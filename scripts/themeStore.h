@@ -56,7 +56,6 @@ private:
     void fullScreenTheme(int n);
     void activateListener();
     void closeFullScreenTheme();
-    void paintThemePageAtNight();
 
     // Avatars tab
     void createAvatarSection();

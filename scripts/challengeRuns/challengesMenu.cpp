@@ -1,6 +1,5 @@
 #include "scripts/challengeRuns/challengesMenu.h"
 
-
 #include "records/records.h"
 #include "scripts/menuKit/menuServices.h"
 #include "scripts/themeStore.h"
@@ -29,30 +28,21 @@ void ChallengesMenu::build(eng::Group& view) {
     if (!drawOwed) draw_ = {};
     leaving_ = false;
     const float W = L_.W, H = L_.H, x0 = L_.left, y0 = L_.top;
-    const int theme = app().activeTheme();
 
-    // 1-2. background, title bar
-    background_ = makeBackground(view, app(), L_);
-    const TitleBanner banner = makeTitleBanner(view, L_, "titleBar", "Challenges");
-    titleBar_ = banner.bar;
-    title_ = banner.title;
-
-    // 3-4. back and leaderboard buttons over their backing discs
-    const BackButton back = makeBackButton(view, L_, theme);
-    back_ = back.button;
-    setNightRole(back_, NightRole::Accent);
+    const MenuFrame frame =
+        makeMenuFrame(view, app(), L_, {.bannerName = "titleBar", .title = "Challenges", .leaderboard = true});
+    background_ = frame.background;
+    titleBar_ = frame.banner.bar;
+    title_ = frame.banner.title;
+    back_ = frame.back.button;
+    leader_ = frame.leader.button;
     onTapDo(back_, [this] { goHome(); });
 
-    const LeaderboardButton leader = makeLeaderboardButton(view, L_, theme);
-    leader_ = leader.button;
-    const auto& leaderBacking = leader.backing;
-    setNightRole(leader_, NightRole::Accent);
-
-    // 5-7. the cards, their names and the intro discs over them
+    // The cards, their names and the intro discs over them.
     const float radius = 0.16f * W * cardFactor();
     const float rowsY[3] = {2.5f / 11, 5.25f / 11, 8.f / 11};
     const float nameSize = W / 17;
-    std::vector<eng::ObjPtr> moved = {back_, back.backing, leader_, leaderBacking, titleBar_, title_};
+    std::vector<eng::ObjPtr> moved = frame.topRow();
     for (size_t k = 0; k < kRunCount; ++k) {
         const ChallengeCard& cc = challengeCards()[k];
         const float x = x0 + (k % 2 == 0 ? W / 4 : 3 * W / 4);
@@ -78,25 +68,23 @@ void ChallengesMenu::build(eng::Group& view) {
         moved.insert(moved.end(), {card, name, disc});
     }
 
-    // 8-9. the hidden popup and the night veil
     popup_.create(app(), sched(), view, L_, leader_, {.dailyAllTime = true, .goToStats = [this] { goToStats(); }});
     veil_ = newNightVeil(view, L_.geometry, g().isNightMode);
 
-    // 10. theme, then the night colours over it
+    // The theme's colours, then the night's over them.
     std::vector<eng::ObjPtr> themed = {background_, title_, back_, titleBar_, leader_};
     themed.insert(themed.end(), names_.begin(), names_.end());
     app().setTheme(themed);
     nightMode();
 
-    // 11. the promotion banner lies under the veil too; the popup's picture stays above it
+    // The promotion banner lies under the veil too; the popup's picture stays above it.
     app().inHouseAd(view);
     veil_->toFront();
     popup_.picture()->toFront();
 
-    // 12. the secret button
+    // The title bar is a secret button.
     onTapDo(titleBar_, [this] { secretButton(); });
 
-    // 13. notch
     if (g().isNotched)
         for (auto& o : moved) o->y += H / 18;
 
@@ -105,10 +93,7 @@ void ChallengesMenu::build(eng::Group& view) {
 
 void ChallengesMenu::left() { draw_.stop(); }
 
-void ChallengesMenu::nightMode() {
-    if (g().isNightMode) paintNight(*background_->parent());
-    setNightVeil(*veil_, g().isNightMode);
-}
+void ChallengesMenu::nightMode() { paintMenuNight(*background_->parent(), *veil_, g().isNightMode); }
 
 void ChallengesMenu::secretButton() {
     app().decideGoals(false, "secButton", "challenge menu");
@@ -132,8 +117,7 @@ void ChallengesMenu::showChallengeOps(int card) {
 
     auto panel = eng::newRect(*overlay_, x0 + W / 2, y0 + H / 2, W, H);
     panel->setFillColor(kBlack);
-    panel->onTouch([](const eng::TouchEvent&) { return true; });
-    onTapDo(panel, [] {});
+    eng::blockTouches(panel);
 
     const float drop = g().isNotched ? H / 15 : 0;
     const float topY = y0 + H / 20 + drop;

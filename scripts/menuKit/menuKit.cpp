@@ -2,6 +2,9 @@
 
 #include <cctype>
 
+#include "records/records.h"
+#include "scripts/menuKit/menuServices.h"
+
 namespace quill::menus {
 
 namespace {
@@ -39,27 +42,29 @@ Layout computeLayout(App& app) {
     return L;
 }
 
-TitleBanner makeTitleBanner(eng::Group& parent, const Layout& L, const std::string& name, const std::string& text) {
+TitleBanner makeTitleBanner(eng::Group& parent, const Layout& L, const std::string& name, const std::string& text,
+                            BannerShape shape) {
     TitleBanner b;
-    b.bar = eng::newRect(parent, L.left + L.W / 2, L.top + L.H / 22, L.W / 2, L.H / 11);
+    const float h = L.H / shape.heightDiv;
+    b.bar = eng::newRect(parent, L.left + L.W / 2, L.top + h / 2, L.W / shape.widthDiv, h);
     b.bar->setFillColor(kDefaultMain);
     b.bar->name = name;
     tag(b.bar, "buttons");
     setNightRole(b.bar, NightRole::Accent);
-    b.title = label(parent, text, "GeosansLight", L.W / 10, b.bar->x, b.bar->y, kDayBackground);
+    b.title = label(parent, text, "GeosansLight", L.W / shape.fontDiv, b.bar->x, b.bar->y, kDayBackground);
     tag(b.title, "titleText");
     setNightRole(b.title, NightRole::Text);
     return b;
 }
 
+// The top row's buttons hang a hundredth of the height below the top; each is centred on its disc.
 BackButton makeBackButton(eng::Group& parent, const Layout& L, int theme) {
     auto back = scaledIcon(parent, L, L.icon("back"), L.left + L.W / 8, 0);
-    back->anchorY = 0;
-    back->y = L.top + L.H / 100;
+    back->y = L.top + L.H / 100 + back->height() * back->yScale / 2;
     back->name = "backButton";
     tag(back, "buttons");
-    const float backW = back->width() * back->xScale;
-    auto backing = eng::newCircle(parent, back->x, back->y + back->height() * back->yScale / 2, 0.98f * backW / 2);
+    setNightRole(back, NightRole::Accent);
+    auto backing = eng::newCircle(parent, back->x, back->y, 0.98f * back->width() * back->xScale / 2);
     backing->setFillColor(backingCircleColor(theme));
     parent.moveToFront(back.get());
     return {back, backing};
@@ -70,14 +75,38 @@ LeaderboardButton makeLeaderboardButton(eng::Group& parent, const Layout& L, int
     auto leader = eng::newSprite(parent, L.icon("leaderboardSprite"), edge, 10, 500);
     leader->xScale = leader->yScale = L.scale;
     leader->x = L.left + 7 * L.W / 8;
-    leader->anchorY = 0;
-    leader->y = L.top + L.H / 100;
+    leader->y = L.top + L.H / 100 + edge * L.scale / 2;
     leader->name = "leaderboardButton";
     tag(leader, "buttons");
-    auto backing = eng::newCircle(parent, leader->x, leader->y + edge * L.scale / 2, 0.98f * edge * L.scale / 2);
+    setNightRole(leader, NightRole::Accent);
+    auto backing = eng::newCircle(parent, leader->x, leader->y, 0.98f * edge * L.scale / 2);
     backing->setFillColor(backingCircleColor(theme));
     parent.moveToFront(leader.get());
     return {leader, backing};
+}
+
+std::vector<eng::ObjPtr> MenuFrame::topRow() const {
+    std::vector<eng::ObjPtr> row;
+    for (eng::ObjPtr o : {eng::ObjPtr(back.button), eng::ObjPtr(back.backing), eng::ObjPtr(leader.button),
+                          eng::ObjPtr(leader.backing), eng::ObjPtr(banner.bar), eng::ObjPtr(banner.title)})
+        if (o) row.push_back(o);
+    return row;
+}
+
+MenuFrame makeMenuFrame(eng::Group& view, App& app, const Layout& L, const MenuFrameParts& parts) {
+    MenuFrame f;
+    const int theme = app.activeTheme();
+    f.background = makeBackground(view, app, L);
+    if (!parts.bannerName.empty())
+        f.banner = makeTitleBanner(view, L, parts.bannerName, parts.title, parts.bannerShape);
+    if (parts.back) f.back = makeBackButton(view, L, theme);
+    if (parts.leaderboard) f.leader = makeLeaderboardButton(view, L, theme);
+    return f;
+}
+
+void paintMenuNight(eng::Group& root, eng::Rect& veil, bool night) {
+    if (night) paintNight(root);
+    setNightVeil(veil, night);
 }
 
 std::shared_ptr<eng::Rect> makeBackground(eng::Group& parent, App& app, const Layout& L) {
@@ -115,6 +144,13 @@ void onTapDo(const eng::ObjPtr& o, std::function<void()> fn) {
 }
 
 void playClick(App& app) { app.playSound(kClickSound); }
+
+void goToSocial(App& app, MenuEntryState& visit, const std::string& type) {
+    ++visit.numSocialTaps;
+    playClick(app);
+    svc::openLink(app, type);
+    if (visit.numSocialTaps == 2) app.records().markAchievement(rec::ach::secondSocialTap);
+}
 
 std::string monthText(int month) {
     static const char* const names[12] = {"jan", "feb", "mar", "apr", "may", "jun",

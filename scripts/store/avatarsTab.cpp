@@ -18,6 +18,7 @@ void ThemeStore::createAvatarSection() {
     avatarTitle_ = label(v, "Avatars!", "GeosansLight", W / 8, x0 + W / 2,
                          y0 + 1.75f * H / 11 + (g().isNotched ? H / 25 : 0), kBlack);
     tag(avatarTitle_, "buttonText");
+    setNightRole(avatarTitle_, NightRole::Text);
     packTiles_.clear();
     packLabels_.clear();
     const float side = 0.32f * W;
@@ -35,6 +36,7 @@ void ThemeStore::createAvatarSection() {
         const float size = W / 17;
         auto t = label(v, pack.tabLabel, "GeosansLight", size, x, y + side / 2 + size * 0.75f, kBlack);
         tag(t, "buttonText");
+        setNightRole(t, NightRole::Text);
         packLabels_.push_back(t);
     }
     currentPage_ = 1;

@@ -8,8 +8,6 @@
 #include "scripts/store/catalogue.h"
 #include "scripts/themeStore.h"
 
-#include <cctype>
-
 namespace quill {
 
 using namespace menus;
@@ -17,7 +15,7 @@ using namespace menus;
 void ThemeStore::createThemeSection() {
     eng::Group& v = view();
     const float W = L_.W, H = L_.H, x0 = L_.left, y0 = L_.top;
-    // 1. owned flags filled in, saved at every build
+    // Every theme has its owned flag, saved at every build.
     for (int n = 1; n <= store::kThemeItems; ++n)
         if (!themeOptions_->has(rec::theme::ownedEntry(n)) || !themeOptions_->get(rec::theme::ownedEntry(n)).isBool())
             themeOptions_->set(rec::theme::ownedEntry(n), false);
@@ -32,6 +30,7 @@ void ThemeStore::createThemeSection() {
         auto t = label(*pageGroup_, store::themeCategories()[c - 1], "GeosansLight", W / 11 * s,
                        x0 + W / 2 + (p - 1) * W, y0 + (c % 2 == 1 ? 2.f : 5.5f) * H / 11, kBlack);
         tag(t, "buttonText");
+        setNightRole(t, NightRole::Text);
         themeCategoryLabels_.push_back(t);
     }
     for (int n = 1; n <= store::kThemeItems; ++n) {
@@ -48,9 +47,10 @@ void ThemeStore::createThemeSection() {
         const float size = W / 17 * s;
         auto t = label(*pageGroup_, item.name, "GeosansLight", size, c->x, c->y + c->radius() + size * 0.75f, kBlack);
         tag(t, "buttonText");
+        setNightRole(t, NightRole::Text);
         themeButtonLabels_.push_back(t);
     }
-    // 5. dots, which stay in place while the pages move
+    // The page dots, which stay in place while the pages move.
     themePageDots_.clear();
     const float d = W / 60;
     for (int p = 0; p < 3; ++p) {
@@ -58,7 +58,7 @@ void ThemeStore::createThemeSection() {
         dot->name = "pageDot" + std::to_string(p + 1);
         themePageDots_.push_back(dot);
     }
-    // 6-7. coins, pager
+    // The coin count and the pager over the three pages.
     makeCoinHeader();
     swipeSurface_ = background_;
     isOnTheme_ = true;
@@ -66,7 +66,7 @@ void ThemeStore::createThemeSection() {
     numPage_ = 3;
     homePages();
     background_->onTouch([this](const eng::TouchEvent& ev) { return swipePages(ev); });
-    // 8-10. colours
+    // The theme colours of the tab.
     myObjects_ = {backButton_, background_, wordBanner_, coinText_};
     myObjects_.insert(myObjects_.end(), themeButtons_.begin(), themeButtons_.end());
     myObjects_.insert(myObjects_.end(), themeButtonLabels_.begin(), themeButtonLabels_.end());
@@ -146,6 +146,12 @@ void ThemeStore::fullScreenTheme(int n) {
     static const char* const kLabels[4] = {"", "Buy Theme", "Activate", "DeActivate"};
     page->label = label(pg, kLabels[page->type], "GeosansLight", W / 11, page->button->x, page->button->y, kDayBackground);
     tag(page->label, "titleText");
+    // At night the theme page's controls take the night colours (the pack page keeps its own).
+    setNightRole(page->xCircle, NightRole::Background);
+    for (eng::ObjPtr o : {eng::ObjPtr(page->banner), eng::ObjPtr(page->x), eng::ObjPtr(page->button)})
+        setNightRole(o, NightRole::Accent);
+    setNightRole(page->label, NightRole::Text);
+    setNightRole(page->count, NightRole::Text);
 
     for (eng::ObjPtr o : {eng::ObjPtr(page->x), eng::ObjPtr(page->xCircle), eng::ObjPtr(page->label),
                           eng::ObjPtr(page->button), eng::ObjPtr(page->banner), eng::ObjPtr(page->count),
@@ -157,23 +163,10 @@ void ThemeStore::fullScreenTheme(int n) {
     bButtonBacking_->setFillColor(backingCircleColor(active));
     switchChoice();
     switchChoice();
-    if (g().isNightMode) {
-        paintThemePageAtNight();
-        if (coinText_) coinText_->setFillColor(kWhite);
-    }
     nightMode();
 
     onTapDo(themePage_->button, [this] { activateListener(); });
     onTapDo(themePage_->x, [this] { closeFullScreenTheme(); });
-}
-
-void ThemeStore::paintThemePageAtNight() {
-    ThemePage& p = *themePage_;
-    p.xCircle->setFillColor(kNightBackground);
-    for (eng::ObjPtr o : {eng::ObjPtr(p.banner), eng::ObjPtr(p.x), eng::ObjPtr(backButton_), eng::ObjPtr(p.button)})
-        o->setFillColor(kNightAccent);
-    p.label->setFillColor(kWhite);
-    p.count->setFillColor(kWhite);
 }
 
 void ThemeStore::activateListener() {
@@ -215,7 +208,6 @@ void ThemeStore::activateListener() {
         switchChoice();
         switchChoice();
         nightMode();
-        if (g().isNightMode) paintThemePageAtNight();
     } else {
         if (g().music) {
             g().music->stop();
@@ -231,7 +223,6 @@ void ThemeStore::activateListener() {
         switchChoice();
         switchChoice();
         nightMode();
-        if (g().isNightMode) paintThemePageAtNight();
     }
     app().records().save(rec::keys::themeTable);
     click();

@@ -238,10 +238,19 @@ TEST_F(MenusTest, SettingsSwitchesArePersistedAndObeyed) {
 
 TEST_F(MenusTest, TwoLinkTapsInOneVisitEarnTheSocialAchievement) {
     boot();
+    auto earned = [&] { return rec::achStatus(*record("achTable"), rec::ach::secondSocialTap) == "UnlockMe"; };
+    // One tap on the main menu and one in the settings: two visits, each counting from 0.
+    ASSERT_EQ(run("tap name:twitter\ntap name:settingsButton\nwait 100\nexpect-scene scripts.options\ntap name:youtube"),
+              "");
+    EXPECT_FALSE(earned());
+    ASSERT_EQ(run("tap name:games"), "");
+    EXPECT_TRUE(earned()) << "the settings' second link";
+
+    record("achTable")->set(rec::ach::secondSocialTap, "incomplete");
+    ASSERT_EQ(run("tap name:backButton\nwait 100\nexpect-scene scripts.mainMenu\ntap name:twitter"), "");
+    EXPECT_FALSE(earned()) << "the main menu counts from 0 again";
     ASSERT_EQ(run("tap name:twitter"), "");
-    EXPECT_EQ(rec::achStatus(*record("achTable"), rec::ach::secondSocialTap), "incomplete");
-    ASSERT_EQ(run("tap name:twitter"), "");
-    EXPECT_EQ(rec::achStatus(*record("achTable"), rec::ach::secondSocialTap), "UnlockMe");
+    EXPECT_TRUE(earned()) << "the same link twice";
 }
 
 TEST_F(MenusTest, ReviewPromptComesAtTheFifthMainMenuBuildOnly) {
