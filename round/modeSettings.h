@@ -104,6 +104,14 @@ struct EndRule {
     int wordsToWin = 0;      // a tick with at least this many words solved (0 = never)
 };
 
+// What stands behind the round, and how the theme colours it. Theme 8's space picture shows behind
+// every round; the colouring tints a picture, it does not replace it.
+enum class Backdrop {
+    HolidayPictures,  // the holiday pictures of themes 13 to 18 too, drawn as they are (tag "backgroundR")
+    ThemeColour,      // no holiday pictures: the theme's background colour under every theme (tag "background")
+    TintedHolidays,   // the holiday pictures too, tinted with the theme's background colour (tag "background")
+};
+
 struct ExitButton {
     std::string label = "Menu";
     std::string scene = "scripts.playMenu";
@@ -170,8 +178,8 @@ struct ModeSettings {
 
     std::string title;        // the results' title
     std::string bannerTitle;  // the title banner's text; "" = `title`
-    bool bannerTitleWhite = false;
-    bool holidayBackgrounds = true;  // the holiday themes' pictures behind the round (else only theme 8's)  // the banner's title in pure white instead of the light cream
+    bool bannerTitleWhite = false;  // the banner's title in pure white instead of the light cream
+    Backdrop backdrop = Backdrop::HolidayPictures;
     ExitButton exitButton;
     bool showPlayAgain = true;
     std::string replayName;   // what "Play Again" puts in `lastScreen`

@@ -28,12 +28,13 @@ public:
 
         background_ = eng::newRect(view, float(geo.centerX), float(geo.centerY), W, H);
         background_->setFillColor(quill::kDayBackground);
-        background_->setTag("themeType", "backgroundR");
+        const bool holidays = settings.backdrop != Backdrop::ThemeColour;
+        background_->setTag("themeType", settings.backdrop == Backdrop::HolidayPictures ? "backgroundR" : "background");
         background_->name = "background";
         setNightRole(background_, NightRole::Background);
-        background_->fillImage = quill::themeBackground(theme, settings.holidayBackgrounds);
-        // The theme colouring leaves the holiday pictures alone: drawn as they are, not tinted by the day colour.
-        if (quill::isPictureTheme(theme) && settings.holidayBackgrounds) background_->setFillColor(quill::kWhite);
+        background_->fillImage = quill::themeBackground(theme, holidays);
+        // "backgroundR" keeps the holiday pictures as they are drawn, not tinted by the day colour.
+        if (quill::isPictureTheme(theme) && settings.backdrop == Backdrop::HolidayPictures) background_->setFillColor(quill::kWhite);
 
         titleBanner_ = eng::newRect(view, left + W / 2, top + H / 22, W / 2, H / 11);
         titleBanner_->name = "titleBanner";

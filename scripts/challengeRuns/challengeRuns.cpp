@@ -45,7 +45,7 @@ qround::ModeSettings hellSettings() {
     qround::ModeSettings m = challengeBase();
     m.clockRule = {.start = 15, .step = -1, .resetEachWord = false, .onAccept = 10, .onReject = -5, .onSkip = -2};
     m.endRule = {.clockOut = true, .wordsToWin = 10};
-    m.holidayBackgrounds = false;
+    m.backdrop = qround::Backdrop::ThemeColour;
     return m;
 }
 
@@ -56,7 +56,7 @@ qround::ModeSettings obscureSettings() {
     m.notchShift = {};  // Obscure moves as the main modes do
     m.clockRule = {.start = 300, .step = -1, .resetEachWord = false};
     m.endRule = {.clockZero = true, .wordsToWin = 10};
-    m.holidayBackgrounds = true;
+    m.backdrop = qround::Backdrop::TintedHolidays;
     // A list word with a common first letter can only be skipped: the rule refuses even the target.
     m.judgesTarget = true;
     m.judge = [](RoundContext& r, const std::string& guess) {
@@ -155,7 +155,7 @@ qround::ModeSettings sandBoxSettings() {
     m.attemptsText = "NA";
     m.clockRule = {.start = 300, .step = -1, .resetEachWord = false};
     m.endRule = {.clockZero = true, .allSolved = true, .wordsToWin = 10};
-    m.holidayBackgrounds = false;
+    m.backdrop = qround::Backdrop::ThemeColour;
     m.watchesPause = true;
     m.xClearsPause = false;
     return m;
@@ -168,7 +168,7 @@ qround::ModeSettings crossWordSettings() {
     m.clockRule = {.start = 600, .step = -1, .resetEachWord = false};
     m.endRule = {.clockZero = true, .wordsToWin = 5};
     m.wordsOutOf = 5;
-    m.holidayBackgrounds = false;
+    m.backdrop = qround::Backdrop::ThemeColour;
     // A tick end clears the bank at once; after the X the tiles stay, dead, under the curtain.
     m.clockEndEvents = [](RoundContext& r) { r.removeTiles(); };
     return m;

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "challengeFixture.h"
+#include "theme.h"
 #include "round/seededRandom.h"
 #include "round/wordLists.h"
 #include "scripts/challengeRuns/challengeRuns.h"
@@ -18,7 +19,7 @@ using challengetest::kHell;
 using challengetest::kMenu;
 using challengetest::kObscure;
 
-constexpr int kObscureCard = 1, kHellCard = 4, kEnigmaCard = 5;
+constexpr int kObscureCard = 1, kSandBoxCard = 2, kCrossWordCard = 3, kHellCard = 4, kEnigmaCard = 5;
 const std::string kWrongSound = "sound soundFx/Wrong 5.mp3";
 const std::string kClickSound = "sound soundFx/Button 5.mp3";
 
@@ -360,17 +361,22 @@ TEST_F(EnigmaRun, AListTooShortForTheDrawRefundsAndReturns) {
     EXPECT_EQ(record("statTable")->num(rec::stats::enigmaCompl, 0), 0);
 }
 
-// Behind the round: theme 8's space picture on every run; the holiday pictures only behind Obscure,
-// Enigma and Combo's word round, never behind Hell, SandBox or CrossWord.
-TEST_F(ChallengesTest, HolidayPicturesOnlyWhereTheRunShowsThem) {
-    struct Case { int theme, card; const char* picture; };
-    const Case cases[] = {
-        {15, kObscureCard, "images/christBackground.png"}, {15, kHellCard, ""}, {15, 2, ""}, {15, 3, ""},
+// Behind the round. Hell, SandBox, CrossWord and Enigma take the theme's background colour under
+// every theme and show only theme 8's space picture; Obscure also shows the holiday pictures of
+// themes 13 to 18, tinted by day with the theme's background colour like every other background.
+TEST_F(ChallengesTest, EachRunsBackgroundUnderTheThemes) {
+    struct Case { int theme, card; std::string picture; };
+    std::vector<Case> cases = {
         {8, kHellCard, "images/spaceBackground.png"}, {8, kObscureCard, "images/spaceBackground.png"}, {3, kObscureCard, ""},
     };
+    const char* const holidays[] = {"hal", "thanks", "christ", "val", "patrick", "easter"};
+    for (int t = 13; t <= 18; ++t) {
+        for (int card : {kHellCard, kSandBoxCard, kCrossWordCard, kEnigmaCard}) cases.push_back({t, card, ""});
+        cases.push_back({t, kObscureCard, std::string("images/") + holidays[t - 13] + "Background.png"});
+    }
     boot(0);
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.theme) + " " + std::to_string(c.card));
+        SCOPED_TRACE("theme " + std::to_string(c.theme) + ", card " + std::to_string(c.card));
         auto themes = app().records().read(rec::keys::themeTable);
         themes->set(rec::theme::active, c.theme);
         setCoins(10);
@@ -379,6 +385,9 @@ TEST_F(ChallengesTest, HolidayPicturesOnlyWhereTheRunShowsThem) {
         auto bg = std::dynamic_pointer_cast<eng::Rect>(driver().findName("background"));
         ASSERT_NE(bg, nullptr);
         EXPECT_EQ(bg->fillImage, c.picture);
+        const eng::Color want = quill::themeRow(c.theme).background;
+        EXPECT_EQ(bg->fill, want) << "fill " << bg->fill.r * 255 << ", " << bg->fill.g * 255 << ", " << bg->fill.b * 255;
+        if (c.theme == 15) lookShot("run-theme15-card" + std::to_string(c.card));
     }
 }
 
