@@ -31,6 +31,9 @@ public:
     // After the board and the hearts exist: last placements (a notch), the veil and anything drawn over
     // the board. `hearts` belong to the round but sit in the look's info area.
     virtual void finish(eng::Group& view, quill::App& app, const std::vector<eng::ObjPtr>& hearts) = 0;
+    // The last thing the build adds, after the first night pass: what must lie over the veil at the
+    // first word (the cross-promotion banner). Later night passes lay the veil over it.
+    virtual void addLast(eng::Group& view, quill::App& app) { (void)view; (void)app; }
     // The texts of the info lines.
     virtual std::string clockText(const std::string& time) const = 0;
     virtual std::string wordsText(int words, int outOf) const = 0;

@@ -131,8 +131,9 @@ public:
                 if (h) h->y += H * notch_.info;
             help_->y += H * notch_.help;
         }
-        app.inHouseAd(view);
     }
+
+    void addLast(eng::Group& view, quill::App& app) override { app.inHouseAd(view); }
 
     std::string clockText(const std::string& time) const override { return "Time: " + time; }
     std::string wordsText(int words, int outOf) const override {

@@ -230,6 +230,7 @@ void WordRound::build(eng::Group& view) {
         o->name = "outline";
     }
     if (settings_.livesRule.hearts > 0) heartbeat(false);
+    look_->addLast(view, app());
     // Nothing to deal (an empty or missing word list): the game ends the normal way once the screen is up.
     if (begun_ && state_.word.choseWord.empty() && !abandoned_) scene_.sched().after(0, [this] { killClock(); });
 }

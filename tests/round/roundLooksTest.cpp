@@ -151,6 +151,31 @@ TEST_F(NightRound, ThreeStrikesHeartsTurnBlackAlsoWhenTheyBreak) {
     ASSERT_NO_FATAL_FAILURE(expectNightLook("after a broken heart"));
 }
 
+// The build lays the veil before the cross-promotion banner goes in: at the first word the banner
+// and its label lie above the veil; the veil covers them from the next word on, as it covers all.
+class NightBanner : public NightRound, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NightBanner, LiesAboveTheVeilAtTheFirstWord) {
+    openAtNight(GetParam());
+    auto veil = named<eng::Rect>("nightVeil");
+    auto banner = named<eng::Rect>("inHouseAd");
+    ASSERT_TRUE(veil && banner);
+    ASSERT_EQ(banner->parent(), veil->parent());
+    EXPECT_GT(drawIndex(*banner), drawIndex(*veil));
+    auto label = std::dynamic_pointer_cast<eng::Text>(veil->parent()->child(drawIndex(*banner) + 1));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "Ad") << "the label follows the banner";
+    lookShot(std::string("night-first-word-") + std::string(GetParam()).substr(8));
+
+    solve();
+    ASSERT_EQ(run("wait 1210"), "");
+    ASSERT_GT(round().state().iteratorCheck, 1);
+    EXPECT_GT(drawIndex(*veil), drawIndex(*banner)) << "the next word's night pass lays the veil over everything";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, NightBanner, ::testing::Values("scripts.timeAttack", "scripts.threeStrikes", "scripts.dailyPlay"),
+                         [](const auto& info) { return std::string(info.param).substr(8); });
+
 // ---------------------------------------------------------------- picture themes
 
 struct ThemeCase {
