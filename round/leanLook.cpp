@@ -15,6 +15,15 @@ constexpr eng::Color kEndGrey{123 / 255.f, 123 / 255.f, 123 / 255.f, 1};
 constexpr eng::Color kSkipDay{0.86f, 0.16f, 0.16f, 1};
 constexpr eng::Color kSkipNight{149 / 255.f, 41 / 255.f, 56 / 255.f, 1};
 
+// The lean letters are the 256 px pictures of the "-2560" set. The profile's scale suits them only
+// where its reference is as wide as a tablet's; elsewhere it would run them into each other, so a
+// letter is at most an eighth of the screen across (the word row's places are W/7.2 apart) and
+// a 10.5th of its height (the bank's rows are H/10 apart).
+constexpr float kLetterPicture = 256;
+constexpr float kWidthsPerLetter = 8, kHeightsPerLetter = 10.5f;
+// The end and skip circles across, in letters.
+constexpr float kEndAcross = 1, kSkipAcross = 0.8f;
+
 class LeanLook : public RoundLook {
 public:
     explicit LeanLook(LeanOptions o) : o_(std::move(o)) {}
@@ -56,17 +65,18 @@ public:
             out.clockLine = line("timerDisplay", left + W / 2, clockY);
             out.wordsLine = line("wordsLeft", left + W - W / 10, firstY);
         }
+        const float letter = kLetterPicture * tileScale(app.screen());
         if (o_.endCircle) {
-            end_ = eng::newCircle(view, left + W / 10, firstY, W / 16);
+            end_ = eng::newCircle(view, left + W / 10, firstY, kEndAcross * letter / 2);
             end_->setFillColor(kBlack);
             end_->name = "backButton";
             out.xButton = end_;
         }
         const eng::Point lastPlace = rowPlace(app.screen(), 5);
-        skip_ = eng::newCircle(view, left + W - W / 14, lastPlace.y, W / 20);
+        skip_ = eng::newCircle(view, left + W - W / 14, lastPlace.y, kSkipAcross * letter / 2);
         skip_->setFillColor(kSkipDay);
         skip_->setStrokeColor(kBlack);
-        skip_->strokeWidth = W / 120;
+        skip_->strokeWidth = letter / 15;
         skip_->name = "skipButton";
         if (o_.skip) out.skipButton = skip_;
         else skip_->alpha = 0;
@@ -104,10 +114,13 @@ public:
     std::string outlinePicture(const quill::ScreenLayout&) const override {
         return "images/Android/blankLetterOutlineFlat-2560.png";
     }
+    // `scaleMe` of the lean profile, held to what keeps the letters apart.
     float tileScale(const quill::ScreenLayout& s) const override {
-        return float(std::min(s.geometry.screenWidth / 2048, s.geometry.screenHeight / 3641));
+        const float W = float(s.geometry.screenWidth), H = float(s.geometry.screenHeight);
+        const float apart = std::min(W / kWidthsPerLetter, H / kHeightsPerLetter) / kLetterPicture;
+        return std::min(float(s.ratios.scale), apart);
     }
-    float backingScale(const quill::ScreenLayout& s) const override { return tileScale(s); }
+    bool tileBacking() const override { return false; }
     // A third of the way down, the places closer together than the themed round's.
     eng::Point rowPlace(const quill::ScreenLayout& s, int k) const override {
         const auto& g = s.geometry;

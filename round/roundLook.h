@@ -48,7 +48,9 @@ public:
     virtual std::string tilePicture(const quill::ScreenLayout& s, char letter) const { return quill::letterTilePath(s.profile, letter); }
     virtual std::string outlinePicture(const quill::ScreenLayout& s) const { return quill::iconPath(s.profile, "blankLetterOutlineFlat"); }
     virtual float tileScale(const quill::ScreenLayout& s) const { return float(s.ratios.scale); }
-    // The white circle behind a tile: its radius is 0.4 of the picture's height times this.
+    // Whether a white circle lies behind each letter, and its radius: 0.4 of the picture's height
+    // times `backingScale`.
+    virtual bool tileBacking() const { return true; }
     virtual float backingScale(const quill::ScreenLayout& s) const { return float(s.geometry.screenWidth / s.profile.hizzy); }
     // Place k (1-5) of the word row.
     virtual eng::Point rowPlace(const quill::ScreenLayout& s, int k) const {

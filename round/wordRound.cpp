@@ -458,9 +458,12 @@ void WordRound::createWordGuess(const std::string& pattern) {
         const char c = pattern[size_t(k - 1)];
         const auto [x, y] = look_->rowPlace(layout(), k);
         const std::string path = c == '_' ? look_->outlinePicture(layout()) : look_->tilePicture(layout(), upper(c));
-        auto circle = eng::newCircle(*wordRow, x, y, tileRadius(path));
-        circle->setFillColor(1, 1, 1);
-        if (c == '_') circle->isVisible = false;
+        std::shared_ptr<eng::Circle> circle;
+        if (look_->tileBacking()) {
+            circle = eng::newCircle(*wordRow, x, y, tileRadius(path));
+            circle->setFillColor(1, 1, 1);
+            if (c == '_') circle->isVisible = false;
+        }
         auto img = eng::newImage(*wordRow, path, x, y);
         img->xScale = img->yScale = scale;
         img->setTag("themeType", "buttons");
@@ -488,8 +491,11 @@ void WordRound::makeLetters() {
         const char c = state_.word.playLetters[size_t(i - 1)];
         const std::string path = look_->tilePicture(layout(), upper(c));
         const auto [x, y] = bankPlace(i);
-        auto circle = eng::newCircle(*view_, x, y, tileRadius(path));
-        circle->setFillColor(1, 1, 1);
+        std::shared_ptr<eng::Circle> circle;
+        if (look_->tileBacking()) {
+            circle = eng::newCircle(*view_, x, y, tileRadius(path));
+            circle->setFillColor(1, 1, 1);
+        }
         auto tile = eng::newImage(*view_, path, x, y);
         tile->xScale = tile->yScale = scale;
         tile->setFillColor(kMainColour);

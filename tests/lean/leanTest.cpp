@@ -312,6 +312,77 @@ TEST(LeanProfile, RowsAndBands) {
     }
 }
 
+// The lean tiles on every device: no backing circle behind any letter; the picture scaled as the
+// lean profile says where that leaves the letters clear of each other (the tablets, whose reference
+// is 2048 wide), smaller where it would not; and the end and skip circles in the same proportion to
+// the tiles everywhere.
+struct LeanDevice {
+    const char* device;
+    bool followsProfile;
+};
+void PrintTo(const LeanDevice& d, std::ostream* os) { *os << d.device; }
+class LeanTiles : public LeanGame, public ::testing::WithParamInterface<LeanDevice> {};
+
+TEST_P(LeanTiles, NoBackingAndInProportionOnEveryProfile) {
+    deviceName = GetParam().device;
+    open("scripts.quickPlay");
+    const auto& screen = app().screen();
+    const float W = float(screen.geometry.screenWidth), H = float(screen.geometry.screenHeight);
+
+    std::vector<std::string> circles;
+    eng::walk(engine().stage(), [&](const eng::DisplayObject& o) { if (o.kind() == eng::Kind::Circle) circles.push_back(o.name); }, false);
+    EXPECT_EQ(circles, (std::vector<std::string>{"backButton", "skipButton"})) << "no circle behind a letter";
+
+    ASSERT_TRUE(tile(0));
+    const float edge = tile(0)->width() * tile(0)->xScale;
+    const float profileEdge = tile(0)->width() * float(screen.ratios.scale);
+    if (GetParam().followsProfile) {
+        EXPECT_NEAR(edge, profileEdge, 0.5f) << "the profile's scaleMe";
+    } else {
+        EXPECT_LT(edge, profileEdge) << "the profile's size would make the letters run together";
+    }
+    // Clear of each other: the word row's places and the bank's two rows.
+    const auto row = driver().findName("wordRow");
+    ASSERT_TRUE(row);
+    std::vector<float> xs;
+    for (const auto& c : std::static_pointer_cast<eng::Group>(row)->children())
+        if (c->kind() == eng::Kind::Image) xs.push_back(c->x);
+    ASSERT_EQ(xs.size(), 5u);
+    EXPECT_LT(edge, xs[1] - xs[0]);
+    EXPECT_LT(edge, tile(5)->y - tile(0)->y);
+    EXPECT_GT(tile(0)->x - edge / 2, 0.f);
+    EXPECT_LT(tile(4)->x + edge / 2, W);
+    EXPECT_LT(tile(9)->y + edge / 2, H);
+    for (size_t i = 0; i < 10; ++i) EXPECT_FLOAT_EQ(tile(i)->width() * tile(i)->xScale, edge);
+
+    // The circles as big beside the letters as on the phone: the end circle a tile across, the skip four fifths.
+    auto end = named<eng::Circle>("backButton"), skip = named<eng::Circle>("skipButton");
+    ASSERT_TRUE(end && skip);
+    EXPECT_NEAR(2 * end->radius() / edge, 1.f, 0.02f);
+    EXPECT_NEAR(2 * skip->radius() / edge, 0.8f, 0.02f);
+    lookShot(std::string("leanTiles-") + GetParam().device);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, LeanTiles,
+    ::testing::Values(LeanDevice{"android-540x960", false}, LeanDevice{"android-480x800", false},
+                      LeanDevice{"android-480x854", false}, LeanDevice{"android-320x480", false},
+                      LeanDevice{"iphone-320x480", false}, LeanDevice{"iphone-640x960", false},
+                      LeanDevice{"ipad-768x1024", false}, LeanDevice{"android-600x1024", false},
+                      LeanDevice{"iphone-640x1136", false}, LeanDevice{"android-720x1280", false},
+                      LeanDevice{"android-1080x1920", false}, LeanDevice{"android-1200x1920", false},
+                      LeanDevice{"ipad-1536x2048", true}, LeanDevice{"android-1440x2560", false},
+                      LeanDevice{"android-1600x2560", false}, LeanDevice{"iphone-750x1334", false},
+                      LeanDevice{"iphone-828x1792", false}, LeanDevice{"iphone-1125x2436", true},
+                      LeanDevice{"iphone-1242x2208", true}, LeanDevice{"ipad-2048x2732", true},
+                      LeanDevice{"android-1080x2340", false}, LeanDevice{"kindle-1200x1920", false}),
+    [](const auto& info) {
+        std::string n = info.param.device;
+        for (auto& c : n)
+            if (c == '-') c = '_';
+        return n;
+    });
+
 // Every lean screen by day and night, for a look by eye (QUILLORA_SHOTS).
 TEST_F(LeanGame, Screenshots) {
     open("scripts.mainMenu");
