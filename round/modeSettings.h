@@ -137,6 +137,8 @@ struct ResultsStyle {
     bool testerBar = false;   // a dark green bar along the bottom, 1/12 of the screen high
     int previewRows = 0;      // rows of the preview (0: 5 on iPad-class screens, 6 elsewhere)
     int rowsPerPage = 0;      // rows of an expanded page (0: 9 on iPad-class screens, 12 elsewhere)
+    // With no "Play Again" the exit stands alone in the middle; false keeps it on the right.
+    bool exitAloneInMiddle = true;
 };
 
 

@@ -122,10 +122,12 @@ void ResultsOverlay::show() {
     exitText_ = label(*preview_, round_.settings().exitButton.label, W / 15, left + 3 * W / 4, top + 9.5f * H / 11, kLight);
     const int n = int(round_.state().allWordsTable.size());
     if (!round_.settings().showPlayAgain) {
-        // The exit stands alone in the middle, a little higher when "Expand Results" is hidden.
         playAgainText_->isVisible = false;
-        exitText_->x = left + W / 2;
-        if (n < 6) exitText_->y -= H / 50;
+        // The exit stands alone in the middle, a little higher when "Expand Results" is hidden.
+        if (style.exitAloneInMiddle) {
+            exitText_->x = left + W / 2;
+            if (n < 6) exitText_->y -= H / 50;
+        }
     }
 
     if (style.promoBanner) round_.app().inHouseAd(*preview_);

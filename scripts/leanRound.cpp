@@ -23,7 +23,8 @@ qround::ModeSettings leanSettings() {
     m.lateSolveSlot = 0;
     m.profileTable = ProfileTable::Lean;
     m.look = [] { return qround::leanLook(); };
-    m.results = {.titleBanner = false, .themed = false, .promoBanner = false, .testerBar = true, .previewRows = 6, .rowsPerPage = 12};
+    m.results = {.titleBanner = false, .themed = false, .promoBanner = false, .testerBar = true, .previewRows = 6, .rowsPerPage = 12,
+                 .exitAloneInMiddle = false};
     m.exitButton = {.label = "Continue", .scene = "scripts.playMenu", .effect = "fade"};
     return m;
 }

@@ -235,6 +235,9 @@ TEST_F(MatchTest, FromTheInvitationToOneResultOnBothPhones) {
 
     both(5200);
     EXPECT_EQ(run("expect Multiplayer\nexpect Continue\nexpect-not Play Again"), "");
+    // "Continue" keeps the lean results' place on the right, beside the hidden "Play Again".
+    const auto& geo = app().screen().geometry;
+    EXPECT_FLOAT_EQ(driver().findText("Continue")->x, float(geo.screenLeft + 3 * geo.screenWidth / 4));
     lookShot("match-host-results");
     ASSERT_EQ(run("tap Continue"), "");
     both(200);
