@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +56,29 @@ SDL_Surface* makeMask(int w, int h, float r, float strokeW, int pad, bool ring) 
     return s;
 }
 
+// A small file can declare a picture of gigabytes, and the decoder allocates what it declares.
+// Far above any picture of the game (the widest sprite sheet is under 5000 pixels across).
+constexpr std::uint32_t kMaxPictureSide = 16384;
+constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 25;
+
+// The width and height a PNG file declares in its header, read without decoding; false for a file
+// that is not a PNG or too short to say.
+bool pngDeclaredSize(const std::string& file, std::uint32_t& w, std::uint32_t& h) {
+    unsigned char head[24];
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return false;
+    const bool got = std::fread(head, 1, sizeof head, f) == sizeof head;
+    std::fclose(f);
+    static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!got || std::memcmp(head, kSignature, sizeof kSignature) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+    auto be32 = [&](int at) {
+        return std::uint32_t(head[at]) << 24 | std::uint32_t(head[at + 1]) << 16 | std::uint32_t(head[at + 2]) << 8 | head[at + 3];
+    };
+    w = be32(16);
+    h = be32(20);
+    return true;
+}
+
 } // namespace
 
 // ---- AssetCache ----
@@ -77,6 +101,13 @@ SDL_Surface* AssetCache::picture(const std::string& path) {
     auto it = pictures_.find(path);
     if (it != pictures_.end()) return it->second;
     const auto file = (resources_ / path).string();
+    std::uint32_t w = 0, h = 0;
+    if (pngDeclaredSize(file, w, h) &&
+        (w > kMaxPictureSide || h > kMaxPictureSide || std::uint64_t{w} * h > kMaxPicturePixels)) {
+        std::fprintf(stderr, "image: \"%s\" declares %ux%u pixels, too large to load\n", path.c_str(), unsigned(w), unsigned(h));
+        pictures_[path] = nullptr;
+        return nullptr;
+    }
     SDL_Surface* s = IMG_Load(file.c_str());
     if (!s) std::fprintf(stderr, "image: cannot load \"%s\": %s\n", path.c_str(), IMG_GetError());
     else {

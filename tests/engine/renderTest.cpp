@@ -1,8 +1,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
+#include <zlib.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "fixture.h"
 
@@ -47,6 +52,45 @@ void buildShapes(Group& stage) {
     auto bar = newRect(stage, 72, 50, 30, 6);
     bar->fill = {0, 0, 0, 1};
     bar->rotation = 30;
+}
+
+// A whole, valid black-and-white PNG of w x h pixels, all black: a few kilobytes that decode to
+// w x h pixels.
+void writeBlackPng(const std::filesystem::path& file, std::uint32_t w, std::uint32_t h) {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    auto be32 = [](std::string& out, std::uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) out += char((v >> s) & 255);
+    };
+    auto chunk = [&](const char* type, const std::string& data) {
+        be32(png, std::uint32_t(data.size()));
+        const std::string body = std::string(type, 4) + data;
+        png += body;
+        be32(png, std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    };
+    std::string ihdr;
+    be32(ihdr, w);
+    be32(ihdr, h);
+    ihdr += std::string("\x01\x00\x00\x00\x00", 5);  // 1 bit grey, no interlace
+    chunk("IHDR", ihdr);
+    std::vector<unsigned char> row(1 + (w + 7) / 8, 0), out(1 << 16);
+    std::string idat;
+    z_stream z{};
+    deflateInit(&z, 9);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        z.next_in = row.data();
+        z.avail_in = uInt(row.size());
+        const int flush = y + 1 == h ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            deflate(&z, flush);
+            idat.append(reinterpret_cast<char*>(out.data()), out.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    chunk("IDAT", idat);
+    chunk("IEND", "");
+    std::ofstream(file, std::ios::binary) << png;
 }
 
 } // namespace
@@ -118,4 +162,33 @@ TEST(Render, ScreenshotRowsReadBackExactly) {
         SDL_FreeSurface(got);
         std::filesystem::remove(out);
     }
+}
+
+// A small file may declare a picture of gigabytes. Its header is read first: past the bound it is
+// not decoded at all, it counts as missing and the log says why; a picture of sane size beside it
+// loads as before.
+TEST(Render, APictureDeclaringAHugeSizeIsNotDecoded) {
+    const auto dir = std::filesystem::temp_directory_path() / "quillora-bomb";
+    std::filesystem::create_directories(dir);
+    writeBlackPng(dir / "bomb.png", 20000, 20000);
+    writeBlackPng(dir / "fine.png", 300, 200);
+    ASSERT_LT(std::filesystem::file_size(dir / "bomb.png"), 200'000u);
+    auto opts = enginetest::smallScreen(16, 16);
+    opts.resources = dir;
+    Engine engine(opts);
+
+    testing::internal::CaptureStderr();
+    const Point size = engine.imageSize("bomb.png");
+    auto img = newImage(engine.stage(), "bomb.png", 8, 8);
+    EXPECT_TRUE(engine.screenshot(dir / "out.png"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(size.x, 0);
+    EXPECT_EQ(size.y, 0);
+    EXPECT_NE(log.find("bomb.png"), std::string::npos) << log;
+    EXPECT_NE(log.find("20000x20000"), std::string::npos) << log;
+
+    const Point fine = engine.imageSize("fine.png");
+    EXPECT_EQ(fine.x, 300);
+    EXPECT_EQ(fine.y, 200);
+    std::filesystem::remove_all(dir);
 }
