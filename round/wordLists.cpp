@@ -26,7 +26,9 @@ std::vector<std::string> parseWordLines(std::string_view contents, std::size_t* 
         std::size_t end = contents.find('\n', start);
         // A last line without its LF still counts as a line.
         if (end == std::string_view::npos) end = contents.size();
-        const std::string_view line = contents.substr(start, end - start);
+        std::string_view line = contents.substr(start, end - start);
+        // A list saved with CRLF ends is read as its words.
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         lines.push_back(line);
         if (line.size() == kWordBytes) {
             lower += allIn(line, 'a', 'z');

@@ -1,11 +1,12 @@
 #pragma once
 // Word files and the lookups that judge a guess.
 //
-// A word file is plain text, one word a line, each line ended by one LF. Only
-// lines of five letters are words: a to z, or A to Z in a list whose words are
-// mostly upper case. Everything else (CRLF lines, damaged bytes, mixed case)
-// is dropped, and the loader logs how many lines it dropped. Words keep file
-// order and duplicates.
+// A word file is plain text, one word a line, each line ended by one LF (or
+// CR LF: a CR just before the LF is not part of the line). Only lines of five
+// letters are words: a to z, or A to Z in a list whose words are mostly upper
+// case. Everything else (damaged bytes, mixed case, stray blanks) is dropped,
+// and the loader logs how many lines it dropped. Words keep file order and
+// duplicates.
 // Lookups go through a hash index but answer exactly as a scan of the list
 // would, case included.
 

@@ -361,6 +361,22 @@ TEST_F(EnigmaRun, AListTooShortForTheDrawRefundsAndReturns) {
     EXPECT_EQ(record("statTable")->num(rec::stats::enigmaCompl, 0), 0);
 }
 
+// A word list saved with CRLF line ends reads as its words: the run deals from it and plays.
+TEST_F(EnigmaRun, AListWithCrlfLineEndsStillPlays) {
+    const std::vector<std::string> words = {"lemon", "melon", "apple", "grape", "peach", "mango", "guava", "olive", "onion", "bread", "cream"};
+    std::vector<std::string> lines;
+    for (const auto& w : words) lines.push_back(w + "\r");
+    useWords({{"gameDictionary.txt", lines}});
+    boot(10);
+    enter(kEnigmaCard);
+    ASSERT_EQ(run("wait 600"), "");
+    ASSERT_EQ(engine().scenes().current(), kEnigma);
+    EXPECT_EQ(alertTitle(), "");
+    EXPECT_NE(std::find(words.begin(), words.end(), target()), words.end()) << target();
+    solve();
+    EXPECT_EQ(round().state().numWords, 1);
+}
+
 // Behind the round. Hell, SandBox, CrossWord and Enigma take the theme's background colour under
 // every theme and show only theme 8's space picture; Obscure also shows the holiday pictures of
 // themes 13 to 18, tinted by day with the theme's background colour like every other background.

@@ -13,15 +13,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The plain reading of a list of one case: getline on LF, keep lines of five letters all lower or
-// all upper case, scan linearly.
+// The plain reading of a list of one case: getline on LF, drop a CR before it, keep lines of five
+// letters all lower or all upper case, scan linearly.
 std::vector<std::string> scanRead(const std::string& contents) {
     std::vector<std::string> out;
     std::istringstream in(contents);
     std::string line;
     auto all = [&line](char lo, char hi) { return std::all_of(line.begin(), line.end(), [=](char c) { return c >= lo && c <= hi; }); };
-    while (std::getline(in, line))
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() == 5 && (all('a', 'z') || all('A', 'Z'))) out.push_back(line);
+    }
     return out;
 }
 
@@ -50,7 +52,7 @@ protected:
 TEST_F(WordFileTest, LineRule) {
     const std::string contents =
         "apple\n"
-        "crane\r\n"   // CRLF: six bytes
+        "crane\r\n"   // a CRLF line is its word
         "bee\n"
         "\n"
         "toolong\n"
@@ -59,7 +61,7 @@ TEST_F(WordFileTest, LineRule) {
         "Grape\n"     // not the list's case
         "final";      // last line without LF still counts
     const auto words = readWordFile(write("mixed.txt", contents));
-    EXPECT_EQ(words, (std::vector<std::string>{"apple", "apple", "final"}));
+    EXPECT_EQ(words, (std::vector<std::string>{"apple", "crane", "apple", "final"}));
     EXPECT_EQ(words, scanRead(contents));
 }
 
@@ -88,11 +90,28 @@ TEST_F(WordFileTest, DamagedBytesAreDroppedAndCounted) {
     EXPECT_EQ(clean.str(), "") << "a clean file logs nothing";
 }
 
-TEST_F(WordFileTest, CrlfFileIsEmptyAndSaysSo) {
+// A list saved with CRLF line ends (or with some lines so) reads as its words and logs nothing; a
+// CR anywhere but before the LF still spoils its line.
+TEST_F(WordFileTest, CrlfLinesAreTheirWords) {
+    struct Case {
+        const char* what;
+        std::string contents;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"all CRLF", "apple\r\ncrane\r\n", {"apple", "crane"}},
+        {"mixed ends", "APPLE\nCRANE\r\nTRAIN", {"APPLE", "CRANE", "TRAIN"}},
+        {"last line without its LF", "apple\r\ncrane\r", {"apple", "crane"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ostringstream log;
+        EXPECT_EQ(readWordFile(write("crlf.txt", c.contents), log), c.words);
+        EXPECT_EQ(log.str(), "");
+    }
     std::ostringstream log;
-    const auto words = readWordFile(write("crlf.txt", "apple\r\ncrane\r\n"), log);
-    EXPECT_TRUE(words.empty());
-    EXPECT_NE(log.str().find("crlf.txt"), std::string::npos) << log.str();
+    EXPECT_EQ(readWordFile(write("cr.txt", "ap\rle\napple\r\r\ncrane\n"), log), (std::vector<std::string>{"crane"}));
+    EXPECT_NE(log.str().find("dropped 2 lines"), std::string::npos) << log.str();
 }
 
 TEST_F(WordFileTest, MissingAndEmptyFilesAreLoggedNotThrown) {
