@@ -1,6 +1,7 @@
 #include "platform/localBackend.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/sqliteStmt.h"
 
@@ -51,14 +52,58 @@ std::string LocalBackend::enter(const Player& wanted) {
     return me_.playerId;
 }
 
-void LocalBackend::submitScore(const std::string& boardId, std::int64_t score, const std::string& day, bool,
+namespace {
+
+bool exec(sqlite3* db, const char* sql) { return db && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+// Folds the player's rows of each day on the board into one: the day's best score with the alias it
+// was made under, at the time of the day's first game. That is all the boards read (a player's best
+// of all time or of a day, ties to whoever played first), so they show what they did.
+bool foldScores(sqlite3* db, const std::string& boardId, const std::string& playerId, bool lowerBetter) {
+    struct Row {
+        std::int64_t id = 0, score = 0, at = 0;
+        std::string alias, day;
+    };
+    std::vector<Row> rows;
+    {
+        Stmt st(db, "SELECT rowid, alias, score, day, at FROM scores WHERE board = ? AND player = ? ORDER BY day, at, rowid");
+        if (!st) return false;
+        st.text(1, boardId).text(2, playerId);
+        while (st.step()) rows.push_back({st.num(0), st.num(2), st.num(4), st.col(1), st.col(3)});
+    }
+    for (std::size_t first = 0, end = 0; first < rows.size(); first = end) {
+        end = first;
+        Row best = rows[first];
+        while (end < rows.size() && rows[end].day == rows[first].day) {
+            const Row& r = rows[end++];
+            if (lowerBetter ? r.score < best.score : r.score > best.score) best = r;
+        }
+        if (end - first == 1) continue;
+        Stmt keep(db, "UPDATE scores SET score = ?, alias = ?, at = ? WHERE rowid = ?");
+        Stmt drop(db, "DELETE FROM scores WHERE board = ? AND player = ? AND day = ? AND rowid != ?");
+        if (!keep || !drop ||
+            !keep.integer(1, best.score).text(2, best.alias).integer(3, rows[first].at).integer(4, rows[first].id).run() ||
+            !drop.text(1, boardId).text(2, playerId).text(3, rows[first].day).integer(4, rows[first].id).run())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void LocalBackend::submitScore(const std::string& boardId, std::int64_t score, const std::string& day, bool lowerBetter,
                                std::function<void(bool)> done) {
-    // Every submission is kept; the boards rank a player's best.
-    Stmt st(db_, "INSERT INTO scores(board, player, alias, score, day, at) VALUES(?, ?, ?, ?, ?, ?)");
-    const bool ok = !boardId.empty() && st &&
-                    st.text(1, boardId).text(2, me_.playerId).text(3, me_.alias).integer(4, score).text(5, day)
-                        .integer(6, epochMs_())
-                        .run();
+    // One row a player and a day on each board, not one a game: the game's row goes in and the
+    // day's rows fold into one (an earlier version's rows of other days with them).
+    bool ok = !boardId.empty() && exec(db_, "BEGIN IMMEDIATE");
+    if (ok) {
+        Stmt st(db_, "INSERT INTO scores(board, player, alias, score, day, at) VALUES(?, ?, ?, ?, ?, ?)");
+        ok = st && st.text(1, boardId).text(2, me_.playerId).text(3, me_.alias).integer(4, score).text(5, day)
+                       .integer(6, epochMs_())
+                       .run();
+        ok = ok && foldScores(db_, boardId, me_.playerId, lowerBetter);
+        ok = exec(db_, ok ? "COMMIT" : "ROLLBACK") && ok;
+    }
     if (done) done(ok);
 }
 

@@ -1,5 +1,9 @@
 // The local game service: achievements confirmed later (or refused), leaderboards kept and shown,
 // sign-in, and two instances meeting in a room on one hub.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "servicesFixture.h"
@@ -11,6 +15,39 @@ namespace {
 struct GameServiceTest : ServicesTest {
     plat::GameService& gs() { return app->services->gameService(); }
     std::string board(const char* key) { return app->services->config().leaderboardId(key, "google"); }
+    std::filesystem::path scoresFile() const { return dir / "gameService.db"; }
+    // Runs `sql` on the stored scores; the first column of every row it gives.
+    std::vector<std::string> onScores(const std::string& sql) {
+        std::vector<std::string> out;
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(scoresFile().c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(st, 0);
+            out.push_back(t ? reinterpret_cast<const char*>(t) : "");
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return out;
+    }
+    // Runs a script of statements on the stored scores.
+    void execOnScores(const std::string& sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(scoresFile().c_str(), &db), SQLITE_OK);
+        char* err = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+        sqlite3_free(err);
+        sqlite3_close(db);
+    }
+    int scoreRows() { return std::stoi(onScores("SELECT COUNT(*) FROM scores").at(0)); }
+    // "rank player score" for each row of the board.
+    std::vector<std::string> shown(const std::string& boardId, plat::TimeScope scope) {
+        std::vector<std::string> out;
+        for (const auto& e : gs().topScores(boardId, scope))
+            out.push_back(std::to_string(e.rank) + " " + e.playerId + " " + e.alias + " " + std::to_string(e.score));
+        return out;
+    }
 };
 
 TEST_F(GameServiceTest, AchievementIsConfirmedLaterOrRefused) {
@@ -69,6 +106,84 @@ TEST_F(GameServiceTest, TodayScopeKeepsOnlyTodaysScores) {
     EXPECT_EQ(gs().topScores(board("tournament"), plat::TimeScope::AllTime).at(0).score, 2000);
     gs().showLeaderboards(board("tournament"), plat::TimeScope::AllTime);
     ASSERT_EQ(app->run("expect 2000\ntap Today\nexpect 300\nexpect-not 2000"), "");
+}
+
+// Hundreds of games keep one stored row a board, a player and a day: the best of that day. The
+// boards show what they would with every game kept, for the higher-is-better boards and for Daily
+// Play's fastest time.
+TEST_F(GameServiceTest, ManyGamesKeepOneRowAPlayerADay) {
+    const std::string boards[] = {board("tournament"), board("daily")};
+    std::uint32_t x = 12345;  // a fixed spread of scores, repeats included
+    auto next = [&x] { return int((x = x * 1103515245u + 12345u) >> 16) % 500; };
+    std::map<std::string, std::int64_t> bestEver;
+    constexpr int kGames = 120;
+    for (int day = 0; day < 3; ++day) {
+        std::map<std::string, std::int64_t> bestToday;
+        for (int game = 0; game < kGames; ++game) {
+            for (const auto& b : boards) {
+                const std::int64_t score = next() + 1;
+                const bool lower = b == boards[1];
+                gs().submitScore(b, score);
+                for (auto* best : {&bestToday, &bestEver}) {
+                    auto [it, fresh] = best->emplace(b, score);
+                    if (!fresh) it->second = lower ? std::min(it->second, score) : std::max(it->second, score);
+                }
+            }
+            app->advance(4000);  // a game of a few seconds: the day's games all fall before midnight
+        }
+        for (const auto& b : boards) {
+            SCOPED_TRACE("day " + std::to_string(day) + " " + b);
+            ASSERT_EQ(gs().topScores(b, plat::TimeScope::AllTime).size(), 1u);
+            EXPECT_EQ(gs().topScores(b, plat::TimeScope::AllTime)[0].score, bestEver[b]);
+            EXPECT_EQ(gs().topScores(b, plat::TimeScope::Today).at(0).score, bestToday[b]);
+        }
+        EXPECT_EQ(scoreRows(), 2 * (day + 1)) << "one row a board and a day";
+        app->advance(24.0 * 3600 * 1000 - kGames * 4000);
+    }
+}
+
+// A scores file of an earlier version, one row a game for two players: it reads as it did, and the
+// player's next game folds their rows into one a day without moving anyone on the boards; a tie
+// still goes to whoever played first.
+TEST_F(GameServiceTest, AnEarlierScoresFileReadsAndFoldsWithoutReordering) {
+    const std::string me = gs().localPlayer().playerId, alias = gs().localPlayer().alias;
+    const std::string b = board("tournament");
+    app.reset();
+    std::filesystem::remove(scoresFile());
+    const std::int64_t now = 1'700'000'000'000, hour = 3'600'000;
+    struct Row { const char* player; const char* alias; std::int64_t score; const char* day; std::int64_t at; };
+    const Row rows[] = {
+        {"me", "", 500, "2023-11-13", now - 30 * hour}, {"bea", "Bea", 900, "2023-11-13", now - 28 * hour},
+        {"me", "", 900, "2023-11-13", now - 26 * hour},  {"me", "", 200, "2023-11-13", now - 25 * hour},
+        {"me", "", 300, "2023-11-14", now - 5 * hour},   {"bea", "Bea", 700, "2023-11-14", now - 4 * hour},
+        {"me", "", 700, "2023-11-14", now - 3 * hour},   {"me", "", 700, "2023-11-14", now - 2 * hour},
+    };
+    std::string sql =
+        "CREATE TABLE scores(board TEXT NOT NULL, player TEXT NOT NULL, alias TEXT NOT NULL, score INTEGER NOT NULL,"
+        " day TEXT NOT NULL, at INTEGER NOT NULL);";
+    for (const Row& r : rows)
+        sql += "INSERT INTO scores VALUES('" + b + "', '" + (std::string(r.player) == "me" ? me : r.player) + "', '" +
+               (std::string(r.player) == "me" ? alias : r.alias) + "', " + std::to_string(r.score) + ", '" + r.day + "', " +
+               std::to_string(r.at) + ");";
+    execOnScores(sql);
+    app = std::make_unique<Instance>(dir);
+
+    const std::vector<std::string> allTime = {"1 " + me + " " + alias + " 900", "2 bea Bea 900"};
+    const std::vector<std::string> today = {"1 " + me + " " + alias + " 700", "2 bea Bea 700"};
+    EXPECT_EQ(shown(b, plat::TimeScope::AllTime), allTime);
+    EXPECT_EQ(shown(b, plat::TimeScope::Today), today);
+
+    gs().submitScore(b, 100);
+    EXPECT_EQ(shown(b, plat::TimeScope::AllTime), allTime);
+    EXPECT_EQ(shown(b, plat::TimeScope::Today), today);
+    EXPECT_EQ(onScores("SELECT day || ' ' || score FROM scores WHERE player = '" + me + "' ORDER BY day"),
+              (std::vector<std::string>{"2023-11-13 900", "2023-11-14 700"}));
+    EXPECT_EQ(onScores("SELECT COUNT(*) FROM scores WHERE player = 'bea'"), std::vector<std::string>{"2"}) << "only the player's own rows";
+
+    // A better score moves the player up on its own; the row of the day takes it.
+    gs().submitScore(b, 950);
+    EXPECT_EQ(shown(b, plat::TimeScope::AllTime), (std::vector<std::string>{"1 " + me + " " + alias + " 950", "2 bea Bea 900"}));
+    EXPECT_EQ(scoreRows(), 4);
 }
 
 TEST_F(GameServiceTest, DailyPlayRanksTheFastestTimeFirst) {
