@@ -1,15 +1,23 @@
-// The cost of drawing each real screen at 1080 x 1920 in software, beside the bare clear of the same
-// frame: every screen reports its frame time as a multiple of that floor ("xBare").
+// The cost of drawing each real screen at 1080 x 1920 in software, beside a bare SDL frame (clear and
+// present of the same size, no engine): every screen reports its frame time as a multiple of that
+// floor ("xBare"). A frame is one 1/60 s step of the game and its draw, so animations run as on a
+// device. First frames are timed on their own, and screenshots beside libpng's fastest encoding of
+// the same pixels ("xLibpng").
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
+#include <SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/driver.h"
 #include "engine/engine.h"
@@ -38,22 +46,73 @@ eng::EngineOptions fullHd() {
     return o;
 }
 
-// Milliseconds of one bare frame (the clear of an empty 1080 x 1920 stage), measured once.
+double nowMs() { return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency()); }
+
+// Milliseconds of one bare SDL frame: a software renderer's clear and present of 1080 x 1920,
+// measured once, the quickest of a few batches so a busy moment does not skew it.
 double bareFrameMs() {
     static const double ms = [] {
-        eng::Engine engine(fullHd());
-        engine.draw();
-        double best = 1e9;  // the quickest of a few batches, so a busy moment does not skew it
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+        double best = 1e9;
         for (int batch = 0; batch < 10; ++batch) {
             const int n = 100;
-            const Uint64 t0 = SDL_GetPerformanceCounter();
-            for (int i = 0; i < n; ++i) engine.draw();
-            const Uint64 t1 = SDL_GetPerformanceCounter();
-            best = std::min(best, double(t1 - t0) * 1000.0 / double(SDL_GetPerformanceFrequency()) / n);
+            const double t0 = nowMs();
+            for (int i = 0; i < n; ++i) {
+                SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+                SDL_RenderClear(r);
+                SDL_RenderPresent(r);
+            }
+            best = std::min(best, (nowMs() - t0) / n);
         }
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(s);
         return best;
     }();
     return ms;
+}
+
+// libpng at compression level 1, row by row, as a plain program would write the frame.
+bool writeLibpng(const SDL_Surface& rgb, std::FILE* f) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, rgb.w, rgb.h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < rgb.h; ++y) png_write_row(png, static_cast<png_bytep>(rgb.pixels) + y * rgb.pitch);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// Milliseconds for libpng to write the picture in `file` again at level 1: the floor of a
+// screenshot of the same pixels (the quickest of a few runs).
+double libpngMs(const fs::path& file) {
+    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    if (!loaded) return 0;
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(loaded);
+    const auto out = fs::temp_directory_path() / "quillora-bench-libpng.png";
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        const double t0 = nowMs();
+        std::FILE* f = std::fopen(out.c_str(), "wb");
+        if (!f) break;
+        const bool ok = writeLibpng(*rgb, f);
+        std::fclose(f);
+        if (!ok) break;
+        best = std::min(best, nowMs() - t0);
+    }
+    SDL_FreeSurface(rgb);
+    std::error_code ec;
+    fs::remove(out, ec);
+    return best;
 }
 
 // A returning player's game on a scratch data folder, driven to one screen.
@@ -101,13 +160,15 @@ private:
     std::unique_ptr<eng::Driver> driver_;
 };
 
-double nowMs() { return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency()); }
-
-// Draws frames of the engine's current screen; "xBare" is one frame as a multiple of the bare frame.
+// Frames of the engine's current screen, each a 1/60 s step and its draw; "xBare" is one frame as a
+// multiple of the bare frame. A few seconds of play, so the screen stays the same screen.
 void drawFrames(benchmark::State& state, eng::Engine& engine) {
-    engine.draw();  // warm the texture caches, as a running game has
+    engine.draw();  // the first frame is timed apart (BM_FirstFrame)
     const double t0 = nowMs();
-    for (auto _ : state) engine.draw();
+    for (auto _ : state) {
+        engine.advance(eng::Clock::kFrameMs);
+        engine.draw();
+    }
     const double perFrame = (nowMs() - t0) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["xBare"] = perFrame / bareFrameMs();
 }
@@ -121,32 +182,73 @@ void drawScreen(benchmark::State& state, const std::string& lines) {
     drawFrames(state, game.engine());
 }
 
+const std::string kToPlayMenu = "wait 1500\ntap name:playButton\nwait 1000\nexpect-scene scripts.playMenu";
+const std::string kToRound = "wait 1500\ngoto scripts.timeAttack fade\nwait 1500\nexpect-scene scripts.timeAttack";
+const std::string kToResults = kToRound + "\ntap name:xButton\nwait 1500\nexpect Play Again";
+
+struct ScreenCase {
+    const char* name;
+    std::string lines;
+};
+const std::vector<ScreenCase>& screens() {
+    static const std::vector<ScreenCase> cases = {
+        {"MainMenu", "wait 1500\nexpect-scene scripts.mainMenu"},
+        {"PlayMenu", kToPlayMenu},
+        {"Settings", "wait 1500\ngoto scripts.options fade\nwait 1000\nexpect-scene scripts.options"},
+        {"Statistics", "wait 1500\ngoto scripts.statScreen fade\nwait 1000\nexpect-scene scripts.statScreen"},
+        {"StoreThemes", "wait 1500\ngoto scripts.themeStore fade\nwait 1000\nexpect-scene scripts.themeStore"},
+        {"StoreAvatars", "wait 1500\ngoto scripts.themeStore fade\nwait 1000\ntap Avatars\nwait 500\nexpect-scene scripts.themeStore"},
+        {"ChallengesMenu",
+         "wait 1500\ngoto scripts.challengeRuns.challengesMenu fade\nwait 1000\nexpect-scene "
+         "scripts.challengeRuns.challengesMenu"},
+        {"RoundWithBank", kToRound},
+        {"ResultsOverlay", kToResults},
+        {"LeanRound", "wait 1500\ngoto scripts.quickPlay fade\nwait 1500\nexpect-scene scripts.quickPlay"},
+    };
+    return cases;
+}
+
 void BM_BareFrame(benchmark::State& state) {
-    eng::Engine engine(fullHd());
-    drawFrames(state, engine);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        SDL_RenderPresent(r);
+    }
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(s);
+    state.counters["ms"] = bareFrameMs();
 }
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond);
 
-void BM_MainMenu(benchmark::State& state) { drawScreen(state, "wait 1500\nexpect-scene scripts.mainMenu"); }
-BENCHMARK(BM_MainMenu)->Unit(benchmark::kMillisecond);
-
-void BM_PlayMenu(benchmark::State& state) {
-    drawScreen(state, "wait 1500\ntap name:playButton\nwait 1000\nexpect-scene scripts.playMenu");
+// The first frame after a screen was entered, its pictures decoded while the change ran (as in a
+// window; headless nothing else is drawn in between). One game per run.
+void firstFrame(benchmark::State& state, const std::string& lines) {
+    double total = 0, worst = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto game = std::make_unique<Game>();
+        const std::string err = game->run(lines);
+        state.ResumeTiming();
+        if (!err.empty()) {
+            state.SkipWithError(err.c_str());
+            return;
+        }
+        const double t0 = nowMs();
+        game->engine().draw();
+        const double ms = nowMs() - t0;
+        total += ms;
+        worst = std::max(worst, ms);
+        state.PauseTiming();
+        game.reset();
+        state.ResumeTiming();
+    }
+    state.counters["xBare"] = total / double(state.iterations()) / bareFrameMs();
+    state.counters["worstMs"] = worst;
 }
-BENCHMARK(BM_PlayMenu)->Unit(benchmark::kMillisecond);
-
-void BM_RoundWithBank(benchmark::State& state) {
-    drawScreen(state, "wait 1500\ngoto scripts.timeAttack fade\nwait 1500\nexpect-scene scripts.timeAttack");
-}
-BENCHMARK(BM_RoundWithBank)->Unit(benchmark::kMillisecond);
-
-void BM_ResultsOverlay(benchmark::State& state) {
-    drawScreen(state, "wait 1500\ngoto scripts.timeAttack fade\nwait 1500\ntap name:xButton\nwait 1500\nexpect Play Again");
-}
-BENCHMARK(BM_ResultsOverlay)->Unit(benchmark::kMillisecond);
 
 // A screenshot of a real screen, as a test or script takes it: the frame is drawn, then written.
-// Budget: 50 ms.
 void shotScreen(benchmark::State& state, const std::string& lines) {
     Game game;
     if (std::string err = game.run(lines); !err.empty()) {
@@ -154,23 +256,47 @@ void shotScreen(benchmark::State& state, const std::string& lines) {
         return;
     }
     const auto file = fs::temp_directory_path() / "quillora-bench-screen.png";
-    for (auto _ : state)
+    const double t0 = nowMs();
+    for (auto _ : state) {
         if (!game.engine().screenshot(file)) state.SkipWithError("the screenshot was not written");
+        // A frame of the game between shots, as a script's wait gives.
+        game.engine().advance(eng::Clock::kFrameMs);
+    }
+    const double perShot = (nowMs() - t0) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     std::error_code ec;
     state.counters["bytes"] = static_cast<double>(fs::file_size(file, ec));
+    state.counters["xLibpng"] = perShot / libpngMs(file);
     fs::remove(file, ec);
 }
 
-void BM_ShotPlayMenu(benchmark::State& state) {
-    shotScreen(state, "wait 1500\ntap name:playButton\nwait 1000\nexpect-scene scripts.playMenu");
+void registerAll() {
+    for (const auto& c : screens()) {
+        const std::string lines = c.lines;
+        benchmark::RegisterBenchmark((std::string("BM_Screen/") + c.name).c_str(),
+                                     [lines](benchmark::State& s) { drawScreen(s, lines); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(300);
+    }
+    for (const auto& c : screens()) {
+        const std::string lines = c.lines;
+        benchmark::RegisterBenchmark((std::string("BM_FirstFrame/") + c.name).c_str(),
+                                     [lines](benchmark::State& s) { firstFrame(s, lines); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
+    benchmark::RegisterBenchmark("BM_Shot/PlayMenu", [](benchmark::State& s) { shotScreen(s, kToPlayMenu); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Shot/ResultsOverlay", [](benchmark::State& s) { shotScreen(s, kToResults); })
+        ->Unit(benchmark::kMillisecond);
 }
-BENCHMARK(BM_ShotPlayMenu)->Unit(benchmark::kMillisecond);
-
-void BM_ShotResultsOverlay(benchmark::State& state) {
-    shotScreen(state, "wait 1500\ngoto scripts.timeAttack fade\nwait 1500\ntap name:xButton\nwait 1500\nexpect Play Again");
-}
-BENCHMARK(BM_ShotResultsOverlay)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -179,7 +179,34 @@ std::filesystem::path Engine::fontFile(const std::string& font) const {
 }
 
 void Engine::draw() {
-    if (renderer_) renderer_->drawFrame({stage_.get(), overlay_.get(), curtainLayer_.get()}, clock_);
+    if (!renderer_) return;
+    renderer_->drawFrame({stage_.get(), overlay_.get(), curtainLayer_.get()}, clock_);
+    // In a window, the screen being entered gets its textures made during the transition's
+    // frames, a few milliseconds each, so its first frame has nothing left to make.
+    if (!headless_)
+        if (const Group* next = scenes_->entering()) renderer_->prepare(*next, clock_, 5.0);
+}
+
+void Engine::prefetchPictures(const Group& root) {
+    std::function<void(const DisplayObject&)> visit = [&](const DisplayObject& o) {
+        if (!o.isVisible || o.alpha <= 0.f) return;
+        switch (o.kind()) {
+        case Kind::Group:
+        case Kind::Scroll:
+            for (const auto& c : static_cast<const Group&>(o).children()) visit(*c);
+            break;
+        case Kind::Image: assets_->prefetch(static_cast<const Image&>(o).path()); break;
+        case Kind::Sprite: assets_->prefetch(static_cast<const Sprite&>(o).path()); break;
+        case Kind::Rect:
+            if (const auto& f = static_cast<const Rect&>(o).fillImage; !f.empty()) assets_->prefetch(f);
+            break;
+        case Kind::Circle:
+            if (const auto& f = static_cast<const Circle&>(o).fillImage; !f.empty()) assets_->prefetch(f);
+            break;
+        case Kind::Text: break;
+        }
+    };
+    for (const auto& c : root.children()) visit(*c);
 }
 
 bool Engine::screenshot(const std::filesystem::path& file) {
@@ -253,6 +280,8 @@ bool Engine::runWindow() {
                 else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) key("enter");
                 break;
             case SDL_TEXTINPUT: typeText(e.text.text); break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET: renderer_->invalidate(); break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) emitSystemEvent("applicationSuspend");
                 else if (e.window.event == SDL_WINDOWEVENT_RESTORED) emitSystemEvent("applicationResume");

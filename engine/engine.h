@@ -90,6 +90,8 @@ public:
 
     // Draws the frame. Headless, only a screenshot needs one.
     void draw();
+    // Starts decoding, off the frame thread, the pictures of what `root` will show.
+    void prefetchPictures(const Group& root);
     // Writes a PNG of what the screen shows now.
     bool screenshot(const std::filesystem::path& file);
     Renderer& renderer() { return *renderer_; }

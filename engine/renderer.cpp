@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -91,32 +92,114 @@ AssetCache::AssetCache(std::filesystem::path resources,
 }
 
 AssetCache::~AssetCache() {
-    for (auto& [k, s] : pictures_)
-        if (s) SDL_FreeSurface(s);
+    {
+        std::lock_guard<std::mutex> lock(picMutex_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    picQueued_.notify_all();
+    for (auto& t : helpers_) t.join();
+    for (auto& [k, p] : pictures_)
+        if (p.surface) SDL_FreeSurface(p.surface);
     for (auto& [k, f] : fonts_)
         if (f) TTF_CloseFont(f);
 }
 
-SDL_Surface* AssetCache::picture(const std::string& path) {
-    auto it = pictures_.find(path);
-    if (it != pictures_.end()) return it->second;
-    const auto file = (resources_ / path).string();
+namespace {
+
+// Decodes a picture file to ARGB8888 (nullptr, logged, when it cannot be read or declares a size
+// too large to load). Safe on any thread.
+SDL_Surface* decodePicture(const std::filesystem::path& resources, const std::string& path, bool& opaque) {
+    const auto file = (resources / path).string();
+    opaque = false;
     std::uint32_t w = 0, h = 0;
     if (pngDeclaredSize(file, w, h) &&
         (w > kMaxPictureSide || h > kMaxPictureSide || std::uint64_t{w} * h > kMaxPicturePixels)) {
         std::fprintf(stderr, "image: \"%s\" declares %ux%u pixels, too large to load\n", path.c_str(), unsigned(w), unsigned(h));
-        pictures_[path] = nullptr;
         return nullptr;
     }
     SDL_Surface* s = IMG_Load(file.c_str());
-    if (!s) std::fprintf(stderr, "image: cannot load \"%s\": %s\n", path.c_str(), IMG_GetError());
-    else {
-        SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(s);
-        s = conv;
+    if (!s) {
+        std::fprintf(stderr, "image: cannot load \"%s\": %s\n", path.c_str(), IMG_GetError());
+        return nullptr;
     }
-    pictures_[path] = s;
-    return s;
+    SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    if (conv) {
+        // An opaque picture hides what lies under it; the renderer then skips that.
+        opaque = true;
+        for (int y = 0; y < conv->h && opaque; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(conv->pixels) + y * conv->pitch);
+            for (int x = 0; x < conv->w; ++x)
+                if ((row[x] >> 24) != 0xFF) {
+                    opaque = false;
+                    break;
+                }
+        }
+    }
+    return conv;
+}
+
+} // namespace
+
+void AssetCache::decodeInto(const std::string& path, std::unique_lock<std::mutex>& lock) {
+    pictures_[path].state = Picture::State::Decoding;
+    lock.unlock();
+    bool opaque = false;
+    SDL_Surface* s = decodePicture(resources_, path, opaque);
+    lock.lock();
+    Picture& p = pictures_[path];
+    p.surface = s;
+    p.opaque = opaque;
+    p.state = Picture::State::Done;
+    picDone_.notify_all();
+}
+
+AssetCache::Picture& AssetCache::decoded(const std::string& path) {
+    std::unique_lock<std::mutex> lock(picMutex_);
+    auto it = pictures_.find(path);
+    if (it == pictures_.end() || it->second.state == Picture::State::Queued) {
+        // Not started by a helper yet: decode it here rather than wait in line.
+        if (it != pictures_.end()) std::erase(queue_, path);
+        decodeInto(path, lock);
+        return pictures_[path];
+    }
+    picDone_.wait(lock, [&] { return pictures_[path].state == Picture::State::Done; });
+    return pictures_[path];
+}
+
+SDL_Surface* AssetCache::picture(const std::string& path) { return decoded(path).surface; }
+
+bool AssetCache::isOpaque(const std::string& path) { return decoded(path).opaque; }
+
+bool AssetCache::isDecoded(const std::string& path) {
+    std::lock_guard<std::mutex> lock(picMutex_);
+    auto it = pictures_.find(path);
+    return it != pictures_.end() && it->second.state == Picture::State::Done;
+}
+
+void AssetCache::prefetch(const std::string& path) {
+    {
+        std::lock_guard<std::mutex> lock(picMutex_);
+        if (stopping_ || pictures_.count(path)) return;
+        pictures_[path].state = Picture::State::Queued;
+        queue_.push_back(path);
+        // A few helpers: decoding is most of a new screen's first frame.
+        const size_t want = std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
+        if (helpers_.size() < want && helpers_.size() < queue_.size()) helpers_.emplace_back([this] { helperLoop(); });
+    }
+    picQueued_.notify_one();
+}
+
+void AssetCache::helperLoop() {
+    std::unique_lock<std::mutex> lock(picMutex_);
+    while (true) {
+        picQueued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        const std::string path = std::move(queue_.front());
+        queue_.pop_front();
+        decodeInto(path, lock);
+    }
 }
 
 std::filesystem::path AssetCache::fontFile(const std::string& name) const {
@@ -190,6 +273,35 @@ SDL_Surface* AssetCache::renderText(const std::string& fontName, int px, const s
 
 // ---- Renderer ----
 
+namespace {
+
+constexpr size_t kMaxTextureBytes = size_t{160} << 20;
+
+// 64-bit FNV-1a over what decides an object's pixels.
+struct Hasher {
+    std::uint64_t h = 1469598103934665603ull;
+    void bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    void f(float v) { bytes(&v, sizeof v); }
+    void i(int v) { bytes(&v, sizeof v); }
+    void str(const std::string& s) {
+        i(static_cast<int>(s.size()));
+        bytes(s.data(), s.size());
+    }
+    void color(const Color& c) {
+        f(c.r);
+        f(c.g);
+        f(c.b);
+        f(c.a);
+    }
+};
+
+bool isTurned(float rot) { return std::fmod(std::fabs(rot), 360.f) != 0.f; }
+
+} // namespace
+
 Renderer::Renderer(SDL_Renderer* r, SDL_Surface* target, int w, int h, AssetCache& a, bool owns)
     : sdl_(r), target_(target), w_(w), h_(h), assets_(a), owns_(owns) {}
 
@@ -209,12 +321,19 @@ std::unique_ptr<Renderer> Renderer::window(SDL_Window* win, int width, int heigh
     if (!r) r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
     if (!r) return nullptr;
     SDL_RenderSetLogicalSize(r, width, height);
-    return std::unique_ptr<Renderer>(new Renderer(r, nullptr, width, height, assets, true));
+    auto out = std::unique_ptr<Renderer>(new Renderer(r, nullptr, width, height, assets, true));
+    SDL_RendererInfo info{};
+    out->software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // The frame is kept in a texture, so a frame where little changed redraws only that.
+    if (info.flags & SDL_RENDERER_TARGETTEXTURE)
+        out->frameTex_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    return out;
 }
 
 Renderer::~Renderer() {
     for (auto& [k, t] : textures_)
         if (t.tex) SDL_DestroyTexture(t.tex);
+    if (frameTex_) SDL_DestroyTexture(frameTex_);
     if (owns_ && sdl_) SDL_DestroyRenderer(sdl_);
     if (target_) SDL_FreeSurface(target_);
 }
@@ -232,41 +351,518 @@ Renderer::Tex* Renderer::store(const std::string& key, SDL_Surface* s) {
         t.tex = SDL_CreateTextureFromSurface(sdl_, s);
         t.w = s->w;
         t.h = s->h;
+        t.bytes = static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4;
         if (t.tex) {
             SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
         }
     }
-    while (lru_.size() >= kMaxTextures) {
+    while (!lru_.empty() && (lru_.size() >= kMaxTextures || texBytes_ + t.bytes > kMaxTextureBytes)) {
         auto victim = textures_.find(lru_.back());
         if (victim != textures_.end()) {
             if (victim->second.tex) SDL_DestroyTexture(victim->second.tex);
+            texBytes_ -= victim->second.bytes;
             textures_.erase(victim);
         }
         lru_.pop_back();
     }
     lru_.push_front(key);
     t.lru = lru_.begin();
+    texBytes_ += t.bytes;
     return &(textures_[key] = t);
 }
 
-Renderer::Tex* Renderer::pictureTex(const std::string& path) {
-    const std::string key = "pic:" + path;
+Renderer::Tex* Renderer::texture(const std::string& key, const Maker& make, const int* src, int W, int H) {
+    auto made = [&](const std::string& as, auto&& shape) -> Tex* {
+        bool owned = false;
+        SDL_Surface* s = make(owned);
+        SDL_Surface* out = s ? shape(s) : nullptr;
+        Tex* t = store(as, out);
+        if (out && out != s) SDL_FreeSurface(out);
+        if (s && owned) SDL_FreeSurface(s);
+        return t;
+    };
+    if (!software_ || W < 0) {
+        if (Tex* t = cached(key)) return t;
+        return made(key, [](SDL_Surface* s) { return s; });
+    }
+    // Software: the texture is the picture already at its drawn size. SDL would stretch it the
+    // same way (linear, into a surface of the drawn size) at every copy, and a one to one copy
+    // also draws the same pixels when a clip cuts it.
+    if (!src)
+        if (Tex* t = cached(key); t && t->w == W && t->h == H) return t;
+    std::string sized = key + "#" + std::to_string(W) + "x" + std::to_string(H);
+    if (src) sized += "@" + std::to_string(src[0]) + "," + std::to_string(src[1]) + "," + std::to_string(src[2]) + "," +
+                      std::to_string(src[3]);
+    if (Tex* t = cached(sized)) return t;
+    return made(sized, [&](SDL_Surface* s) -> SDL_Surface* {
+        SDL_Rect sr{0, 0, s->w, s->h};
+        if (src) {
+            const SDL_Rect want{src[0], src[1], src[2], src[3]};
+            if (!SDL_IntersectRect(&want, &sr, &sr)) return nullptr;
+        }
+        if (sr.x == 0 && sr.y == 0 && sr.w == s->w && sr.h == s->h && W == s->w && H == s->h) return s;
+        SDL_Surface* out = newArgb(W, H);
+        if (!out) return nullptr;
+        if (sr.w == W && sr.h == H) {
+            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(s, &sr, out, nullptr);
+            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+        } else {
+            SDL_SoftStretchLinear(s, &sr, out, nullptr);
+        }
+        return out;
+    });
+}
+
+namespace {
+
+std::string textKey(const Text& tx) {
+    const int px = static_cast<int>(std::lround(tx.fontSize()));
+    return "txt:" + tx.font() + "@" + std::to_string(px) + "/" + std::to_string(static_cast<int>(tx.boxWidth())) + "/" +
+           std::to_string(static_cast<int>(tx.align())) + "/" + tx.text();
+}
+
+} // namespace
+
+Renderer::Tex* Renderer::textTex(const Text& tx) {
+    const std::string key = textKey(tx);
     if (Tex* t = cached(key)) return t;
-    return store(key, assets_.picture(path)); // the cache keeps the surface
+    SDL_Surface* surf = assets_.renderText(tx.font(), static_cast<int>(std::lround(tx.fontSize())), tx.text(),
+                                           static_cast<int>(tx.boxWidth()), tx.align());
+    Tex* t = store(key, surf);
+    if (surf) SDL_FreeSurface(surf);
+    return t;
+}
+
+namespace {
+
+// Where a texture of boxW x boxH local units lands on screen: the box placed so that the object's
+// own origin sits at the world position, rotated round it.
+struct Placed {
+    SDL_FRect dst{};
+    SDL_FPoint centre{};
+    int flip = SDL_FLIP_NONE;
+    bool ok = false;
+};
+
+Placed place(const DisplayObject& o, const Xform& w, float boxW, float boxH, float offX, float offY) {
+    Placed p;
+    const Point origin = o.boxOrigin();
+    const float lx = origin.x + offX, ly = origin.y + offY;
+    const float dw = boxW * std::fabs(w.sx), dh = boxH * std::fabs(w.sy);
+    if (dw < 0.05f || dh < 0.05f) return p;
+    const float ox = lx * w.sx, oy = ly * w.sy;
+    p.dst = {w.tx + std::min(ox, ox + boxW * w.sx), w.ty + std::min(oy, oy + boxH * w.sy), dw, dh};
+    p.centre = {w.tx - p.dst.x, w.ty - p.dst.y};
+    if (w.sx < 0) p.flip |= SDL_FLIP_HORIZONTAL;
+    if (w.sy < 0) p.flip |= SDL_FLIP_VERTICAL;
+    p.ok = true;
+    return p;
+}
+
+// The masks of a shape that is not a plain rect, sized as the shape covers the screen.
+struct ShapeDims {
+    int pw = 1, ph = 1, pr = 0, psw = 0, pad = 1;
+    float padLocalX = 0, padLocalY = 0;
+    std::string dims;
+};
+
+ShapeDims shapeDims(const DisplayObject& o, const Xform& w, bool isCircle, float radius) {
+    ShapeDims d;
+    const float scale = std::max(std::fabs(w.sx), std::fabs(w.sy));
+    d.pw = std::max(1, static_cast<int>(std::lround(o.width() * std::fabs(w.sx))));
+    d.ph = std::max(1, static_cast<int>(std::lround(o.height() * std::fabs(w.sy))));
+    d.pr = static_cast<int>(std::lround(isCircle ? std::min(d.pw, d.ph) / 2.f : radius * scale));
+    d.psw = static_cast<int>(std::lround(o.strokeWidth * scale));
+    d.pad = d.psw / 2 + 1;
+    d.padLocalX = d.pad / std::max(0.0001f, std::fabs(w.sx));
+    d.padLocalY = d.pad / std::max(0.0001f, std::fabs(w.sy));
+    d.dims = std::to_string(d.pw) + "x" + std::to_string(d.ph) + "r" + std::to_string(d.pr) + "s" + std::to_string(d.psw);
+    return d;
+}
+
+SDL_FRect plainRect(const DisplayObject& o, const Xform& w) {
+    const Point org = o.boxOrigin();
+    const float x0 = w.tx + org.x * w.sx, y0 = w.ty + org.y * w.sy;
+    const float x1 = x0 + o.width() * w.sx, y1 = y0 + o.height() * w.sy;
+    return {std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+}
+
+} // namespace
+
+namespace {
+
+using PR = SDL_Rect;
+
+SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect out{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&a, &b, &out)) return {0, 0, 0, 0};
+    return out;
+}
+
+bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+// Every pixel a draw into the float rect may touch, a pixel of slack round it.
+SDL_Rect outerBox(const SDL_FRect& r, float pad) {
+    const int x0 = static_cast<int>(std::floor(r.x - pad)), y0 = static_cast<int>(std::floor(r.y - pad));
+    const int x1 = static_cast<int>(std::ceil(r.x + r.w + pad)), y1 = static_cast<int>(std::ceil(r.y + r.h + pad));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Pixels a fill of the float rect surely paints: exact on whole pixels, else a pixel in.
+SDL_Rect innerBox(const SDL_FRect& r) {
+    const bool whole = r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.w == std::floor(r.w) &&
+                       r.h == std::floor(r.h);
+    if (whole) return {static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
+    const int x0 = static_cast<int>(std::ceil(r.x)) + 1, y0 = static_cast<int>(std::ceil(r.y)) + 1;
+    const int x1 = static_cast<int>(std::floor(r.x + r.w)) - 1, y1 = static_cast<int>(std::floor(r.y + r.h)) - 1;
+    if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The screen box of a placed texture, turned by rot degrees round its centre point.
+SDL_Rect placedBox(const SDL_FRect& dst, const SDL_FPoint& centre, float rot) {
+    if (!isTurned(rot)) return outerBox(dst, 1.f);
+    const float cx = dst.x + centre.x, cy = dst.y + centre.y;
+    const float c = std::cos(rot * 3.14159265358979f / 180.f), s = std::sin(rot * 3.14159265358979f / 180.f);
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const SDL_FPoint p : {SDL_FPoint{dst.x, dst.y}, SDL_FPoint{dst.x + dst.w, dst.y}, SDL_FPoint{dst.x, dst.y + dst.h},
+                               SDL_FPoint{dst.x + dst.w, dst.y + dst.h}}) {
+        const float dx = p.x - cx, dy = p.y - cy;
+        const float rx = cx + dx * c - dy * s, ry = cy + dx * s + dy * c;
+        x0 = std::min(x0, rx);
+        y0 = std::min(y0, ry);
+        x1 = std::max(x1, rx);
+        y1 = std::max(y1, ry);
+    }
+    return outerBox({x0, y0, x1 - x0, y1 - y0}, 3.f);
+}
+
+SDL_Rect toSdl(int x, int y, int w, int h) { return {x, y, w, h}; }
+
+} // namespace
+
+void Renderer::collect(const DisplayObject& o, const Xform& parent, float parentAlpha, const PixRect& clip,
+                       std::vector<Item>& out, bool forceShown) {
+    if ((!o.isVisible && !forceShown) || o.alpha <= 0.f) return;
+    const Xform w = parent.child(o.x, o.y, o.xScale, o.yScale, o.rotation);
+    const float a = parentAlpha * o.alpha;
+    if (a <= 0.002f) return;
+    if (o.kind() == Kind::Group || o.kind() == Kind::Scroll) {
+        const auto& g = static_cast<const Group&>(o);
+        PixRect inner = clip;
+        if (auto gc = g.clipRect()) {
+            const SDL_Rect c{static_cast<int>(std::floor(gc->xMin)), static_cast<int>(std::floor(gc->yMin)),
+                             static_cast<int>(std::ceil(gc->width())), static_cast<int>(std::ceil(gc->height()))};
+            const SDL_Rect both = intersect(c, toSdl(clip.x, clip.y, clip.w, clip.h));
+            inner = {both.x, both.y, both.w, both.h};
+        }
+        if (inner.w <= 0 || inner.h <= 0) return;
+        for (const auto& c : g.children()) collect(*c, w, a, inner, out, false);
+        return;
+    }
+    Item it;
+    it.o = &o;
+    it.w = w;
+    it.alpha = a;
+    it.clip = clip;
+    if (describe(it)) out.push_back(it);
+}
+
+bool Renderer::describe(Item& it) {
+    const DisplayObject& o = *it.o;
+    const Xform& w = it.w;
+    const float alpha = it.alpha;
+    Hasher h;
+    h.i(static_cast<int>(o.kind()));
+    for (float v : {w.tx, w.ty, w.sx, w.sy, w.rot, alpha, o.width(), o.height(), o.anchorX, o.anchorY, o.strokeWidth})
+        h.f(v);
+    h.color(o.fill);
+    h.color(o.stroke);
+    for (int v : {it.clip.x, it.clip.y, it.clip.w, it.clip.h}) h.i(v);
+    SDL_Rect box{0, 0, 0, 0}, cover{0, 0, 0, 0};
+    switch (o.kind()) {
+    case Kind::Rect:
+    case Kind::Circle: {
+        const bool isCircle = o.kind() == Kind::Circle;
+        const std::string& fillImage =
+            isCircle ? static_cast<const Circle&>(o).fillImage : static_cast<const Rect&>(o).fillImage;
+        const float radius =
+            isCircle ? static_cast<const Circle&>(o).radius() : static_cast<const Rect&>(o).cornerRadius;
+        h.f(radius);
+        h.str(fillImage);
+        const bool fills = !fillImage.empty() || o.fill.a * alpha > 0.002f;
+        const bool strokes = o.strokeWidth > 0 && o.stroke.a * alpha > 0.002f;
+        if (!isCircle && radius <= 0 && fillImage.empty() && !isTurned(w.rot)) {
+            const SDL_FRect r = plainRect(o, w);
+            if (!fills && !strokes) return false;
+            box = outerBox(r, strokes ? o.strokeWidth * std::fabs(w.sx) / 2 + 1.f : 1.f);
+            if (fills && to8(o.fill.a * alpha) == 255) cover = innerBox(r);
+        } else {
+            const ShapeDims d = shapeDims(o, w, isCircle, radius);
+            if (!fills && !(d.psw > 0 && strokes)) return false;
+            if (!fillImage.empty() && preparing_ && !assets_.isDecoded(fillImage)) return false;
+            const Placed p = place(o, w, o.width() + 2 * d.padLocalX, o.height() + 2 * d.padLocalY, -d.padLocalX,
+                                   -d.padLocalY);
+            if (!p.ok) return false;
+            box = placedBox(p.dst, p.centre, w.rot);
+        }
+        break;
+    }
+    case Kind::Image:
+    case Kind::Sprite: {
+        const bool isSprite = o.kind() == Kind::Sprite;
+        const std::string& path = isSprite ? static_cast<const Sprite&>(o).path() : static_cast<const Image&>(o).path();
+        h.str(path);
+        if (isSprite) {
+            const auto& sp = static_cast<const Sprite&>(o);
+            it.frame = sp.frameAt(clock_ ? clock_->nowMs() : 0);
+            h.i(it.frame);
+            h.i(sp.frameEdge());
+        }
+        if (preparing_ && !assets_.isDecoded(path)) return false;
+        const Placed p = place(o, w, o.width(), o.height(), 0, 0);
+        if (!p.ok || !assets_.picture(path)) return false;
+        box = placedBox(p.dst, p.centre, w.rot);
+        // A sprite's frame may be a blank part of its sheet: only whole pictures hide what is under them.
+        if (!isSprite && !isTurned(w.rot) && to8(alpha * o.fill.a) == 255 && assets_.isOpaque(path))
+            cover = innerBox(p.dst);
+        break;
+    }
+    case Kind::Text: {
+        const auto& tx = static_cast<const Text&>(o);
+        if (tx.text().empty()) return false;
+        h.str(tx.text());
+        h.str(tx.font());
+        h.f(tx.fontSize());
+        h.f(tx.boxWidth());
+        h.i(static_cast<int>(tx.align()));
+        Tex* t = textTex(tx);
+        if (!t || !t->tex) return false;
+        float offX = 0;
+        if (tx.align() == Align::Center) offX = (o.width() - static_cast<float>(t->w)) / 2.f;
+        else if (tx.align() == Align::Right) offX = o.width() - static_cast<float>(t->w);
+        const Placed p = place(o, w, static_cast<float>(t->w), static_cast<float>(t->h), offX, 0);
+        if (!p.ok) return false;
+        box = placedBox(p.dst, p.centre, w.rot);
+        break;
+    }
+    default: return false;
+    }
+    const SDL_Rect clip = toSdl(it.clip.x, it.clip.y, it.clip.w, it.clip.h);
+    box = intersect(box, clip);
+    if (box.w <= 0 || box.h <= 0) return false;
+    cover = intersect(cover, clip);
+    it.box = {box.x, box.y, box.w, box.h};
+    it.cover = {cover.x, cover.y, cover.w, cover.h};
+    h.i(box.x);
+    h.i(box.y);
+    h.i(box.w);
+    h.i(box.h);
+    it.sig = h.h;
+    return true;
+}
+
+void Renderer::cull(std::vector<Item>& items) {
+    // From the top down: an object wholly inside the opaque part of one above it cannot be seen.
+    std::vector<SDL_Rect> covers;
+    std::vector<bool> hidden(items.size(), false);
+    for (size_t i = items.size(); i-- > 0;) {
+        const Item& it = items[i];
+        const SDL_Rect box = toSdl(it.box.x, it.box.y, it.box.w, it.box.h);
+        for (const SDL_Rect& c : covers)
+            if (contains(c, box)) {
+                hidden[i] = true;
+                break;
+            }
+        if (hidden[i]) continue;
+        if (it.cover.w > 0 && it.cover.h > 0) {
+            covers.push_back(toSdl(it.cover.x, it.cover.y, it.cover.w, it.cover.h));
+            // Keep the few largest: they hide the most.
+            if (covers.size() > 12) {
+                std::sort(covers.begin(), covers.end(), [](const SDL_Rect& a, const SDL_Rect& b) {
+                    return static_cast<long>(a.w) * a.h > static_cast<long>(b.w) * b.h;
+                });
+                covers.pop_back();
+            }
+        }
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (!hidden[i]) items[kept++] = items[i];
+    stats_.culled = static_cast<int>(items.size() - kept);
+    items.resize(kept);
+}
+
+void Renderer::mergeDamage(std::vector<SDL_Rect>& rects) const {
+    // Boxes that touch, or whose union costs little more than they do, become one; a handful at most.
+    const SDL_Rect screen{0, 0, w_, h_};
+    for (SDL_Rect& r : rects) r = intersect(r, screen);
+    std::erase_if(rects, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
+    auto areaOf = [](const SDL_Rect& r) { return static_cast<long>(r.w) * r.h; };
+    bool merged = true;
+    while (merged) {
+        merged = false;
+        for (size_t i = 0; i < rects.size() && !merged; ++i)
+            for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
+                SDL_Rect u;
+                SDL_UnionRect(&rects[i], &rects[j], &u);
+                const bool cheap = SDL_HasIntersection(&rects[i], &rects[j]) ||
+                                   areaOf(u) * 4 <= (areaOf(rects[i]) + areaOf(rects[j])) * 5;
+                if (cheap || rects.size() > 6) {
+                    if (!cheap) {
+                        // Too many: join the pair that grows least.
+                        long best = -1;
+                        size_t bi = 0, bj = 1;
+                        for (size_t a = 0; a < rects.size(); ++a)
+                            for (size_t b = a + 1; b < rects.size(); ++b) {
+                                SDL_Rect v;
+                                SDL_UnionRect(&rects[a], &rects[b], &v);
+                                const long grow = areaOf(v) - areaOf(rects[a]) - areaOf(rects[b]);
+                                if (best < 0 || grow < best) best = grow, bi = a, bj = b;
+                            }
+                        SDL_UnionRect(&rects[bi], &rects[bj], &u);
+                        i = bi;
+                        j = bj;
+                    }
+                    rects[i] = u;
+                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                }
+            }
+    }
+}
+
+void Renderer::beginTarget() {
+    if (frameTex_) SDL_SetRenderTarget(sdl_, frameTex_);
+}
+
+void Renderer::endTarget() {
+    if (!frameTex_) return;
+    SDL_SetRenderTarget(sdl_, nullptr);
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_);
+    SDL_SetTextureBlendMode(frameTex_, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(sdl_, frameTex_, nullptr, nullptr);
+}
+
+void Renderer::setClip(const PixRect& r) {
+    if (r.x == 0 && r.y == 0 && r.w == w_ && r.h == h_) {
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        return;
+    }
+    const SDL_Rect c{r.x, r.y, r.w, r.h};
+    SDL_RenderSetClipRect(sdl_, &c);
 }
 
 void Renderer::drawFrame(std::initializer_list<const Group*> layers, const Clock& clock) {
     clock_ = &clock;
-    SDL_RenderSetClipRect(sdl_, nullptr);
-    clips_.clear();
-    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-    SDL_RenderClear(sdl_);
+    stats_ = {};
+    items_.clear();
+    const PixRect screen{0, 0, w_, h_};
     for (const Group* g : layers)
-        if (g) drawObject(*g, Xform{}, 1.f);
+        if (g) collect(*g, Xform{}, 1.f, screen, items_, false);
+    stats_.items = static_cast<int>(items_.size());
+    cull(items_);
+
+    // What changed since the kept frame: objects gone, new or altered. Outside their boxes the
+    // same objects draw in the same order, so the kept pixels there stand.
+    bool whole = !fresh_ || (!frameTex_ && !target_);
+    std::vector<SDL_Rect> damage;
+    if (!whole) {
+        bool same = items_.size() == last_.size();
+        for (size_t i = 0; same && i < items_.size(); ++i) same = items_[i].sig == last_[i].sig;
+        if (same) {
+            if (frameTex_) endTarget();
+            return;
+        }
+        std::unordered_map<std::uint64_t, int> before;
+        before.reserve(last_.size());
+        for (const Item& it : last_) ++before[it.sig];
+        std::vector<std::uint64_t> keptNew, keptOld;
+        auto add = [&](const PixRect& b) { damage.push_back({b.x, b.y, b.w, b.h}); };
+        std::unordered_map<std::uint64_t, int> matched;
+        for (const Item& it : items_) {
+            auto f = before.find(it.sig);
+            if (f != before.end() && f->second > 0) {
+                --f->second;
+                ++matched[it.sig];
+                keptNew.push_back(it.sig);
+            } else {
+                add(it.box);
+            }
+        }
+        for (const Item& it : last_) {
+            auto f = matched.find(it.sig);
+            if (f != matched.end() && f->second > 0) {
+                --f->second;
+                keptOld.push_back(it.sig);
+            } else {
+                add(it.box);
+            }
+        }
+        // Objects that stayed but changed places in the order: draw everything.
+        if (keptNew != keptOld) whole = true;
+        mergeDamage(damage);
+        long area = 0;
+        for (const SDL_Rect& r : damage) area += static_cast<long>(r.w) * r.h;
+        if (area * 10 > static_cast<long>(w_) * h_ * 7) whole = true;
+    }
+
+    beginTarget();
+    if (whole) {
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+        SDL_RenderClear(sdl_);
+        damage.assign(1, SDL_Rect{0, 0, w_, h_});
+    }
+    stats_.whole = whole;
+    for (const SDL_Rect& dmg : damage) {
+        if (!whole) {
+            setClip({dmg.x, dmg.y, dmg.w, dmg.h});
+            SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+            SDL_RenderFillRect(sdl_, &dmg);
+        }
+        for (const Item& it : items_) {
+            const SDL_Rect box{it.box.x, it.box.y, it.box.w, it.box.h};
+            if (!whole && !SDL_HasIntersection(&box, &dmg)) continue;
+            const SDL_Rect c = intersect(toSdl(it.clip.x, it.clip.y, it.clip.w, it.clip.h), dmg);
+            setClip({c.x, c.y, c.w, c.h});
+            drawItem(it);
+            ++stats_.drawn;
+        }
+    }
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    endTarget();
+    last_.swap(items_);
+    fresh_ = true;
+}
+
+void Renderer::prepare(const Group& root, const Clock& clock, double budgetMs) {
+    clock_ = &clock;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    auto spent = [&] { return (SDL_GetPerformanceCounter() - start) * 1000.0 / freq; };
+    std::vector<Item> items;
+    preparing_ = true;
+    collect(root, root.parent() ? root.parent()->worldXform() : Xform{}, 1.f, {0, 0, w_, h_}, items, true);
+    dryRun_ = true;
+    for (const Item& it : items) {
+        if (spent() > budgetMs) break;
+        drawItem(it);
+    }
+    dryRun_ = false;
+    preparing_ = false;
 }
 
 void Renderer::present() { SDL_RenderPresent(sdl_); }
+
 
 namespace {
 
@@ -392,128 +988,103 @@ bool Renderer::savePng(const std::filesystem::path& file) {
     return ok;
 }
 
-void Renderer::drawObject(const DisplayObject& o, const Xform& parent, float parentAlpha) {
-    if (!o.isVisible || o.alpha <= 0.f) return;
-    const Xform w = parent.child(o.x, o.y, o.xScale, o.yScale, o.rotation);
-    const float a = parentAlpha * o.alpha;
-    if (a <= 0.002f) return;
+
+void Renderer::drawItem(const Item& it) {
+    const DisplayObject& o = *it.o;
     switch (o.kind()) {
-    case Kind::Group:
-    case Kind::Scroll: {
-        const auto& g = static_cast<const Group&>(o);
-        bool pushed = false;
-        if (auto gc = g.clipRect()) {
-            ClipRect c{static_cast<int>(std::floor(gc->xMin)), static_cast<int>(std::floor(gc->yMin)),
-                       static_cast<int>(std::ceil(gc->width())), static_cast<int>(std::ceil(gc->height()))};
-            if (!clips_.empty()) {
-                const ClipRect& p = clips_.back();
-                const int x0 = std::max(c.x, p.x), y0 = std::max(c.y, p.y);
-                const int x1 = std::min(c.x + c.w, p.x + p.w), y1 = std::min(c.y + c.h, p.y + p.h);
-                c = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-            }
-            clips_.push_back(c);
-            const SDL_Rect r{c.x, c.y, c.w, c.h};
-            SDL_RenderSetClipRect(sdl_, &r);
-            pushed = true;
-        }
-        for (const auto& c : g.children()) drawObject(*c, w, a);
-        if (pushed) {
-            clips_.pop_back();
-            if (clips_.empty()) SDL_RenderSetClipRect(sdl_, nullptr);
-            else {
-                const ClipRect& c = clips_.back();
-                const SDL_Rect r{c.x, c.y, c.w, c.h};
-                SDL_RenderSetClipRect(sdl_, &r);
-            }
-        }
-        return;
-    }
     case Kind::Rect:
-    case Kind::Circle: drawShape(o, w, a); return;
-    case Kind::Image: {
-        const auto& img = static_cast<const Image&>(o);
-        if (Tex* t = pictureTex(img.path()); t && t->tex)
-            drawTextured(t->tex, t->w, t->h, nullptr, o.width(), o.height(), o, w, o.fill, a);
-        return;
-    }
+    case Kind::Circle: drawShape(it); return;
+    case Kind::Image:
     case Kind::Sprite: {
-        const auto& sp = static_cast<const Sprite&>(o);
-        if (Tex* t = pictureTex(sp.path()); t && t->tex) {
-            const int frame = sp.frameAt(clock_ ? clock_->nowMs() : 0);
-            const int src[4] = {frame * sp.frameEdge(), 0, sp.frameEdge(), std::min(sp.frameEdge(), t->h)};
-            drawTextured(t->tex, t->w, t->h, src, o.width(), o.height(), o, w, o.fill, a);
+        const bool isSprite = o.kind() == Kind::Sprite;
+        const std::string& path = isSprite ? static_cast<const Sprite&>(o).path() : static_cast<const Image&>(o).path();
+        const Maker pic = [&](bool& owned) {
+            owned = false;  // the cache keeps the surface
+            return assets_.picture(path);
+        };
+        if (!isSprite) {
+            drawTextured("pic:" + path, pic, nullptr, o.width(), o.height(), it, o.fill);
+            return;
         }
+        const auto& sp = static_cast<const Sprite&>(o);
+        SDL_Surface* sheet = assets_.picture(path);
+        if (!sheet) return;
+        const int src[4] = {it.frame * sp.frameEdge(), 0, sp.frameEdge(), std::min(sp.frameEdge(), sheet->h)};
+        drawTextured("pic:" + path, pic, src, o.width(), o.height(), it, o.fill);
         return;
     }
     case Kind::Text: {
         const auto& tx = static_cast<const Text&>(o);
-        if (tx.text().empty()) return;
-        const int px = static_cast<int>(std::lround(tx.fontSize()));
-        const int wrap = static_cast<int>(tx.boxWidth());
-        const std::string key = "txt:" + tx.font() + "@" + std::to_string(px) + "/" + std::to_string(wrap) + "/" +
-                                std::to_string(static_cast<int>(tx.align())) + "/" + tx.text();
-        Tex* t = cached(key);
-        if (!t) {
-            SDL_Surface* surf = assets_.renderText(tx.font(), px, tx.text(), wrap, tx.align());
-            t = store(key, surf);
-            if (surf) SDL_FreeSurface(surf);
-        }
-        if (t->tex) {
-            float offX = 0;
-            if (tx.align() == Align::Center) offX = (o.width() - static_cast<float>(t->w)) / 2.f;
-            else if (tx.align() == Align::Right) offX = o.width() - static_cast<float>(t->w);
-            drawTextured(t->tex, t->w, t->h, nullptr, static_cast<float>(t->w), static_cast<float>(t->h), o, w, o.fill,
-                         a, offX, 0);
-        }
+        Tex* t = textTex(tx);
+        if (!t || !t->tex) return;
+        float offX = 0;
+        if (tx.align() == Align::Center) offX = (o.width() - static_cast<float>(t->w)) / 2.f;
+        else if (tx.align() == Align::Right) offX = o.width() - static_cast<float>(t->w);
+        const Maker again = [&](bool& owned) {
+            owned = true;
+            return assets_.renderText(tx.font(), static_cast<int>(std::lround(tx.fontSize())), tx.text(),
+                                      static_cast<int>(tx.boxWidth()), tx.align());
+        };
+        drawTextured(textKey(tx), again, nullptr, static_cast<float>(t->w), static_cast<float>(t->h), it, o.fill, offX,
+                     0, t);
         return;
     }
+    default: return;
     }
 }
 
-void Renderer::drawTextured(SDL_Texture* t, int tw, int th, const int* src, float boxW, float boxH,
-                            const DisplayObject& o, const Xform& w, Color tint, float alpha, float offX, float offY) {
-    (void)tw;
-    (void)th;
-    const Point origin = o.boxOrigin();
-    const float lx = origin.x + offX, ly = origin.y + offY;
-    const float dw = boxW * std::fabs(w.sx), dh = boxH * std::fabs(w.sy);
-    if (dw < 0.05f || dh < 0.05f) return;
-    // Place the box so that the object's own origin sits at the world position, then rotate round it.
-    const float ox = lx * w.sx, oy = ly * w.sy;
-    SDL_FRect dst{w.tx + std::min(ox, ox + boxW * w.sx), w.ty + std::min(oy, oy + boxH * w.sy), dw, dh};
-    SDL_FPoint centre{w.tx - dst.x, w.ty - dst.y};
-    int flip = SDL_FLIP_NONE;
-    if (w.sx < 0) flip |= SDL_FLIP_HORIZONTAL;
-    if (w.sy < 0) flip |= SDL_FLIP_VERTICAL;
-    SDL_SetTextureColorMod(t, to8(tint.r), to8(tint.g), to8(tint.b));
-    SDL_SetTextureAlphaMod(t, to8(alpha * tint.a));
+void Renderer::drawTextured(const std::string& key, const Maker& make, const int* src, float boxW, float boxH,
+                            const Item& it, Color tint, float offX, float offY, Tex* known) {
+    const Placed p = place(*it.o, it.w, boxW, boxH, offX, offY);
+    if (!p.ok) return;
+    SDL_FRect dst = p.dst;
+    Tex* t = nullptr;
+    if (software_) {
+        const int W = static_cast<int>(dst.w), H = static_cast<int>(dst.h);
+        if (W <= 0 || H <= 0) return;
+        t = (known && !src && known->w == W && known->h == H) ? known : texture(key, make, src, W, H);
+        dst.w = static_cast<float>(W);
+        dst.h = static_cast<float>(H);
+        src = nullptr;
+    } else {
+        t = known ? known : texture(key, make, src, -1, -1);
+    }
+    if (!t || !t->tex || dryRun_) return;
+    SDL_SetTextureColorMod(t->tex, to8(tint.r), to8(tint.g), to8(tint.b));
+    SDL_SetTextureAlphaMod(t->tex, to8(it.alpha * tint.a));
     SDL_Rect srcRect;
     if (src) srcRect = {src[0], src[1], src[2], src[3]};
-    SDL_RenderCopyExF(sdl_, t, src ? &srcRect : nullptr, &dst, w.rot, &centre, static_cast<SDL_RendererFlip>(flip));
+    SDL_RenderCopyExF(sdl_, t->tex, src ? &srcRect : nullptr, &dst, it.w.rot, &p.centre,
+                      static_cast<SDL_RendererFlip>(p.flip));
 }
 
-void Renderer::drawShape(const DisplayObject& o, const Xform& w, float alpha) {
+void Renderer::drawShape(const Item& it) {
+    const DisplayObject& o = *it.o;
+    const Xform& w = it.w;
+    const float alpha = it.alpha;
     const bool isCircle = o.kind() == Kind::Circle;
     const std::string& fillImage =
         isCircle ? static_cast<const Circle&>(o).fillImage : static_cast<const Rect&>(o).fillImage;
     const float radius = isCircle ? static_cast<const Circle&>(o).radius()
                                   : static_cast<const Rect&>(o).cornerRadius;
     const float sw = o.strokeWidth;
-    const bool plain = !isCircle && radius <= 0 && fillImage.empty() && std::fmod(std::fabs(w.rot), 360.f) == 0.f;
+    const bool plain = !isCircle && radius <= 0 && fillImage.empty() && !isTurned(w.rot);
 
     if (plain) {
-        const Point org = o.boxOrigin();
-        const float x0 = w.tx + org.x * w.sx, y0 = w.ty + org.y * w.sy;
-        const float x1 = x0 + o.width() * w.sx, y1 = y0 + o.height() * w.sy;
-        const SDL_FRect r{std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
-        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+        if (dryRun_) return;
+        const SDL_FRect r = plainRect(o, w);
         if (o.fill.a * alpha > 0.002f) {
-            SDL_SetRenderDrawColor(sdl_, to8(o.fill.r), to8(o.fill.g), to8(o.fill.b), to8(o.fill.a * alpha));
+            const Uint8 a8 = to8(o.fill.a * alpha);
+            // An opaque fill needs no blending: the plain fill writes the same pixels, faster.
+            SDL_SetRenderDrawBlendMode(sdl_, a8 == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(sdl_, to8(o.fill.r), to8(o.fill.g), to8(o.fill.b), a8);
             SDL_RenderFillRectF(sdl_, &r);
         }
         if (sw > 0 && o.stroke.a * alpha > 0.002f) {
             const float h = sw * std::fabs(w.sx) / 2;
-            SDL_SetRenderDrawColor(sdl_, to8(o.stroke.r), to8(o.stroke.g), to8(o.stroke.b), to8(o.stroke.a * alpha));
+            const Uint8 a8 = to8(o.stroke.a * alpha);
+            SDL_SetRenderDrawBlendMode(sdl_, a8 == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(sdl_, to8(o.stroke.r), to8(o.stroke.g), to8(o.stroke.b), a8);
             // Whole pixels shared by neighbouring edges: rounded separately they can leave a seam.
             auto px = [](float v) { return static_cast<int>(std::lround(v)); };
             const int ox0 = px(r.x - h), ox1 = px(r.x + r.w + h), ix0 = px(r.x + h), ix1 = px(r.x + r.w - h);
@@ -528,67 +1099,49 @@ void Renderer::drawShape(const DisplayObject& o, const Xform& w, float alpha) {
     }
 
     // Masks are made at the size the shape covers on screen, so edges stay crisp.
-    const float scale = std::max(std::fabs(w.sx), std::fabs(w.sy));
-    const int pw = std::max(1, static_cast<int>(std::lround(o.width() * std::fabs(w.sx))));
-    const int ph = std::max(1, static_cast<int>(std::lround(o.height() * std::fabs(w.sy))));
-    const int pr = static_cast<int>(std::lround(isCircle ? std::min(pw, ph) / 2.f : radius * scale));
-    const int psw = static_cast<int>(std::lround(sw * scale));
-    const int pad = psw / 2 + 1;
-    const float padLocalX = pad / std::max(0.0001f, std::fabs(w.sx)), padLocalY = pad / std::max(0.0001f, std::fabs(w.sy));
-    const std::string dims = std::to_string(pw) + "x" + std::to_string(ph) + "r" + std::to_string(pr) + "s" +
-                             std::to_string(psw);
-
-    auto drawMaskTex = [&](Tex* t, Color c) {
-        if (!t || !t->tex) return;
-        drawTextured(t->tex, t->w, t->h, nullptr, o.width() + 2 * padLocalX, o.height() + 2 * padLocalY, o, w, c,
-                     alpha, -padLocalX, -padLocalY);
+    const ShapeDims d = shapeDims(o, w, isCircle, radius);
+    const int pw = d.pw, ph = d.ph, pr = d.pr, psw = d.psw, pad = d.pad;
+    auto drawMask = [&](const std::string& key, const Maker& make, Color c) {
+        drawTextured(key, make, nullptr, o.width() + 2 * d.padLocalX, o.height() + 2 * d.padLocalY, it, c, -d.padLocalX,
+                     -d.padLocalY);
     };
 
     if (!fillImage.empty()) {
-        const std::string key = "fillimg:" + fillImage + ":" + dims;
-        Tex* t = cached(key);
-        if (!t) {
-            SDL_Surface* masked = nullptr;
-            if (SDL_Surface* pic = assets_.picture(fillImage)) {
-                masked = makeMask(pw, ph, static_cast<float>(pr), 0, pad, false);
-                SDL_Surface* scaled = newArgb(pw, ph);
-                if (masked && scaled) {
-                    SDL_SoftStretchLinear(pic, nullptr, scaled, nullptr);
-                    auto* m = static_cast<Uint32*>(masked->pixels);
-                    auto* sp = static_cast<Uint32*>(scaled->pixels);
-                    for (int y = 0; y < ph; ++y)
-                        for (int x = 0; x < pw; ++x) {
-                            Uint32& dst = m[(y + pad) * (masked->pitch / 4) + x + pad];
-                            const Uint32 src = sp[y * (scaled->pitch / 4) + x];
-                            const Uint32 aMask = dst >> 24, aPic = src >> 24;
-                            dst = ((aMask * aPic / 255) << 24) | (src & 0x00FFFFFFu);
-                        }
-                }
-                if (scaled) SDL_FreeSurface(scaled);
+        const Maker masked = [&](bool& owned) -> SDL_Surface* {
+            owned = true;
+            SDL_Surface* pic = assets_.picture(fillImage);
+            if (!pic) return nullptr;
+            SDL_Surface* m = makeMask(pw, ph, static_cast<float>(pr), 0, pad, false);
+            SDL_Surface* scaled = newArgb(pw, ph);
+            if (m && scaled) {
+                SDL_SoftStretchLinear(pic, nullptr, scaled, nullptr);
+                auto* mp = static_cast<Uint32*>(m->pixels);
+                auto* sp = static_cast<Uint32*>(scaled->pixels);
+                for (int y = 0; y < ph; ++y)
+                    for (int x = 0; x < pw; ++x) {
+                        Uint32& dst = mp[(y + pad) * (m->pitch / 4) + x + pad];
+                        const Uint32 src = sp[y * (scaled->pitch / 4) + x];
+                        const Uint32 aMask = dst >> 24, aPic = src >> 24;
+                        dst = ((aMask * aPic / 255) << 24) | (src & 0x00FFFFFFu);
+                    }
             }
-            t = store(key, masked);
-            if (masked) SDL_FreeSurface(masked);
-        }
-        drawMaskTex(t, o.fill);
+            if (scaled) SDL_FreeSurface(scaled);
+            return m;
+        };
+        drawMask("fillimg:" + fillImage + ":" + d.dims, masked, o.fill);
     } else if (o.fill.a * alpha > 0.002f) {
-        const std::string key = "fill:" + dims;
-        Tex* t = cached(key);
-        if (!t) {
-            SDL_Surface* s = makeMask(pw, ph, static_cast<float>(pr), 0, pad, false);
-            t = store(key, s);
-            if (s) SDL_FreeSurface(s);
-        }
-        drawMaskTex(t, o.fill);
+        const Maker fill = [&](bool& owned) {
+            owned = true;
+            return makeMask(pw, ph, static_cast<float>(pr), 0, pad, false);
+        };
+        drawMask("fill:" + d.dims, fill, o.fill);
     }
     if (psw > 0 && o.stroke.a * alpha > 0.002f) {
-        const std::string key = "ring:" + dims;
-        Tex* t = cached(key);
-        if (!t) {
-            SDL_Surface* s = makeMask(pw, ph, static_cast<float>(pr), static_cast<float>(psw), pad, true);
-            t = store(key, s);
-            if (s) SDL_FreeSurface(s);
-        }
-        drawMaskTex(t, o.stroke);
+        const Maker ring = [&](bool& owned) {
+            owned = true;
+            return makeMask(pw, ph, static_cast<float>(pr), static_cast<float>(psw), pad, true);
+        };
+        drawMask("ring:" + d.dims, ring, o.stroke);
     }
 }
 

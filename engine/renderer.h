@@ -1,10 +1,15 @@
 #pragma once
 // Draws the display tree with an SDL renderer: the window's, or a software one into a surface.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +19,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
 struct SDL_Window;
+struct SDL_Rect;
 typedef struct _TTF_Font TTF_Font;
 
 namespace eng {
@@ -29,8 +35,14 @@ public:
     AssetCache(const AssetCache&) = delete;
     AssetCache& operator=(const AssetCache&) = delete;
 
-    // nullptr when the picture is missing or unreadable (logged once).
+    // nullptr when the picture is missing or unreadable (logged once). Decoded once for the run;
+    // waits for a decode that prefetch() started.
     SDL_Surface* picture(const std::string& path);
+    // True when every pixel of the (decoded) picture is opaque.
+    bool isOpaque(const std::string& path);
+    // Starts decoding the picture on a helper thread, so its first draw finds it ready.
+    void prefetch(const std::string& path);
+    bool isDecoded(const std::string& path);
     TTF_Font* font(const std::string& name, int px);
     std::filesystem::path fontFile(const std::string& name) const;
     Point measureText(const std::string& font, float size, const std::string& text, float boxWidth);
@@ -38,10 +50,24 @@ public:
     SDL_Surface* renderText(const std::string& font, int px, const std::string& text, int wrapWidth, Align align);
 
 private:
+    struct Picture {
+        SDL_Surface* surface = nullptr;
+        bool opaque = false;
+        enum class State { Queued, Decoding, Done } state = State::Queued;
+    };
+    Picture& decoded(const std::string& path);  // under no lock
+    void decodeInto(const std::string& path, std::unique_lock<std::mutex>& lock);
+    void helperLoop();
+
     std::filesystem::path resources_;
     std::function<std::filesystem::path(const std::string&)> resolver_;
     std::function<float(const std::string&)> scale_;
-    std::unordered_map<std::string, SDL_Surface*> pictures_;
+    std::mutex picMutex_;
+    std::condition_variable picDone_, picQueued_;
+    std::unordered_map<std::string, Picture> pictures_;
+    std::deque<std::string> queue_;
+    std::vector<std::thread> helpers_;
+    bool stopping_ = false;
     std::unordered_map<std::string, TTF_Font*> fonts_;
     std::unordered_map<std::string, Point> measures_;
 };
@@ -53,41 +79,91 @@ public:
     static std::unique_ptr<Renderer> window(SDL_Window* win, int width, int height, AssetCache& assets);
     ~Renderer();
 
-    // Clears to black and draws the layers in order.
+    // Clears to black and draws the layers in order. Only what changed since the last frame is
+    // drawn again: the frame is kept (the surface, or the window's frame texture) between calls.
     void drawFrame(std::initializer_list<const Group*> layers, const Clock& clock);
+    // Makes the textures the tree under `root` will need (drawn or not), for at most budgetMs:
+    // a screen still hidden behind a transition is ready by its first frame.
+    void prepare(const Group& root, const Clock& clock, double budgetMs);
     void present();
     // The last frame as a PNG.
     bool savePng(const std::filesystem::path& file);
+    // The next frame is drawn whole (the window's frame texture was lost).
+    void invalidate() { last_.clear(); fresh_ = false; }
     SDL_Renderer* sdl() const { return sdl_; }
     size_t cachedTextures() const { return lru_.size(); }
+    size_t cachedTextureBytes() const { return texBytes_; }
+
+    // What the last frame did, for tests and benchmarks.
+    struct FrameStats {
+        int items = 0;    // objects that make the picture
+        int culled = 0;   // objects hidden under an opaque one, not drawn
+        int drawn = 0;    // objects drawn this frame
+        bool whole = false;  // drawn from black over the whole screen
+    };
+    const FrameStats& lastFrame() const { return stats_; }
 
 private:
     Renderer(SDL_Renderer* r, SDL_Surface* target, int w, int h, AssetCache& a, bool ownsRenderer);
     struct Tex {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
+        size_t bytes = 0;
         std::list<std::string>::iterator lru;
     };
-    void drawObject(const DisplayObject& o, const Xform& parent, float parentAlpha);
-    void drawShape(const DisplayObject& o, const Xform& w, float alpha);
-    void drawTextured(SDL_Texture* t, int tw, int th, const int* src, float boxW, float boxH, const DisplayObject& o,
-                      const Xform& w, Color tint, float alpha, float offX = 0, float offY = 0);
+    struct PixRect {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool operator==(const PixRect&) const = default;
+    };
+    // One object as it will be drawn: where, how, and the screen pixels it may touch.
+    struct Item {
+        const DisplayObject* o = nullptr;
+        Xform w;
+        float alpha = 1;
+        int frame = 0;  // a sprite's frame
+        PixRect clip;   // the screen, or a scroll view's clip
+        PixRect box;    // every pixel it may change, inside clip
+        PixRect cover;  // pixels it surely paints opaque (w = 0: none)
+        std::uint64_t sig = 0;
+    };
+    // Makes a surface for a texture; `owned` when the texture may free it.
+    using Maker = std::function<SDL_Surface*(bool& owned)>;
+
+    void collect(const DisplayObject& o, const Xform& parent, float parentAlpha, const PixRect& clip,
+                 std::vector<Item>& out, bool forceShown);
+    bool describe(Item& it);
+    void cull(std::vector<Item>& items);
+    void mergeDamage(std::vector<SDL_Rect>& rects) const;
+    void drawItem(const Item& it);
+    void setClip(const PixRect& r);
+    void drawShape(const Item& it);
+    void drawTextured(const std::string& key, const Maker& make, const int* src, float boxW, float boxH,
+                      const Item& it, Color tint, float offX = 0, float offY = 0, Tex* known = nullptr);
+    // The texture under key; in software, made at exactly the drawn size (W x H of the frame
+    // rect `src` of the picture), so every copy is one to one.
+    Tex* texture(const std::string& key, const Maker& make, const int* src, int W, int H);
     Tex* cached(const std::string& key);
     Tex* store(const std::string& key, SDL_Surface* s);
-    Tex* pictureTex(const std::string& path);
+    Tex* textTex(const Text& tx);
+    void beginTarget();
+    void endTarget();
 
     SDL_Renderer* sdl_;
     SDL_Surface* target_;
+    SDL_Texture* frameTex_ = nullptr;  // the window's kept frame
+    bool software_ = true;
     int w_, h_;
     AssetCache& assets_;
     bool owns_;
     const Clock* clock_ = nullptr;
     std::unordered_map<std::string, Tex> textures_;
     std::list<std::string> lru_;
-    struct ClipRect {
-        int x, y, w, h;
-    };
-    std::vector<ClipRect> clips_;
+    size_t texBytes_ = 0;
+    std::vector<Item> items_, last_;
+    bool fresh_ = false;  // the kept frame matches last_
+    bool preparing_ = false;  // prepare(): pictures not decoded yet are left for later
+    bool dryRun_ = false;     // prepare(): textures are made, nothing is drawn
+    FrameStats stats_;
 };
 
 } // namespace eng

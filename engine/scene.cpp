@@ -72,6 +72,7 @@ bool SceneManager::gotoScene(const std::string& name, Effect effect) {
     if (shown_.get() != &v) return true; // the set-up itself moved on (ignored changes cannot, but be safe)
     target->build(*v.group);
     adoptStrays(v);
+    engine_.prefetchPictures(*v.group);
 
     Scheduler& app = engine_.appSched();
     Group* newGroup = v.group.get();

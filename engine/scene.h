@@ -59,6 +59,8 @@ public:
 
     const std::string& current() const { return currentName_; }
     bool isTransitioning() const { return transitioning_; }
+    // The group of the scene being entered, while its effect runs; nullptr otherwise.
+    const Group* entering() const { return transitioning_ && shown_ ? shown_->group.get() : nullptr; }
     // Steps the schedulers of the scenes alive now (the shown one and, during an effect, the old one).
     void step();
     // Cancels everything of every live visit (shutdown).

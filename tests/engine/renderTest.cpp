@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/renderer.h"
 #include "fixture.h"
 
 using namespace eng;
@@ -191,4 +193,175 @@ TEST(Render, APictureDeclaringAHugeSizeIsNotDecoded) {
     EXPECT_EQ(fine.x, 300);
     EXPECT_EQ(fine.y, 200);
     std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// Every pixel of two screenshots, as RGB.
+std::vector<Uint32> shotPixels(Engine& engine, const std::filesystem::path& file) {
+    std::vector<Uint32> out;
+    if (!engine.screenshot(file)) return out;
+    SDL_Surface* s = IMG_Load(file.string().c_str());
+    if (!s) return out;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    for (int y = 0; y < c->h; ++y)
+        for (int x = 0; x < c->w; ++x) out.push_back(static_cast<Uint32*>(c->pixels)[y * c->pitch / 4 + x] & 0xFFFFFF);
+    SDL_FreeSurface(c);
+    SDL_FreeSurface(s);
+    return out;
+}
+
+ObjPtr named(const Group& g, const std::string& name) {
+    ObjPtr found;
+    walk(g, [&](const DisplayObject& o) {
+        if (!found && o.name == name) found = const_cast<DisplayObject&>(o).shared_from_this();
+    }, false);
+    return found;
+}
+
+// A small screen of every kind of object: a picture with a transparent corner, a tinted opaque
+// picture, a rounded card with a stroke, a circle, a turned bar and a text.
+void buildMixed(Group& stage) {
+    auto bg = newRect(stage, 32, 24, 64, 48);
+    bg->fill = rgb255(239, 250, 240);
+    bg->name = "bg";
+    auto pic = newImage(stage, "corner.png", 16, 16);
+    pic->name = "pic";
+    auto solid = newImage(stage, "solid.png", 48, 14);
+    solid->fill = rgb255(40, 90, 200);
+    solid->name = "solid";
+    auto card = newRoundedRect(stage, 40, 34, 30, 20, 6);
+    card->fill = rgb255(149, 41, 56);
+    card->strokeWidth = 2;
+    card->name = "card";
+    auto dot = newCircle(stage, 14, 38, 7);
+    dot->fill = rgb255(205, 55, 100);
+    dot->name = "dot";
+    auto bar = newRect(stage, 50, 10, 20, 4);
+    bar->fill = {0, 0, 0, 1};
+    bar->rotation = 20;
+    bar->name = "bar";
+    auto label = newText(stage, {.text = "Ab", .size = 12, .x = 20, .y = 30});
+    label->name = "label";
+}
+
+std::filesystem::path pictureFolder() {
+    const auto dir = std::filesystem::temp_directory_path() / "quillora-kept-frame";
+    std::filesystem::create_directories(dir);
+    SDL_Surface* corner = SDL_CreateRGBSurfaceWithFormat(0, 10, 10, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(corner, nullptr, 0xFFFFC040);
+    const SDL_Rect hole{0, 0, 4, 4};
+    SDL_FillRect(corner, &hole, 0x00000000);
+    IMG_SavePNG(corner, (dir / "corner.png").string().c_str());
+    SDL_FreeSurface(corner);
+    SDL_Surface* solid = SDL_CreateRGBSurfaceWithFormat(0, 12, 12, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(solid, nullptr, 0xFFFFFFFF);
+    IMG_SavePNG(solid, (dir / "solid.png").string().c_str());
+    SDL_FreeSurface(solid);
+    return dir;
+}
+
+} // namespace
+
+// A frame drawn over the kept one, after one change, has exactly the pixels of a first frame of
+// the changed screen; also after a run of changes, each over the last.
+TEST(Render, AKeptFrameRedrawsExactlyWhatChanged) {
+    const auto dir = pictureFolder();
+    struct Step {
+        const char* what;
+        std::function<void(Group&)> change;
+    };
+    const Step steps[] = {
+        {"nothing", [](Group&) {}},
+        {"a picture's tint", [](Group& s) { named(s, "solid")->fill = rgb255(200, 30, 30); }},
+        {"a move", [](Group& s) { named(s, "dot")->x += 5.5f; }},
+        {"a half-transparent picture", [](Group& s) { named(s, "pic")->alpha = 0.4f; }},
+        {"a turn", [](Group& s) { named(s, "bar")->rotation = 75; }},
+        {"a text", [](Group& s) { std::static_pointer_cast<Text>(named(s, "label"))->setText("Xyz"); }},
+        {"a scale", [](Group& s) { named(s, "card")->xScale = 1.3f; }},
+        {"the order", [](Group& s) { named(s, "dot")->toFront(); }},
+        {"a removal", [](Group& s) { named(s, "solid")->removeSelf(); }},
+        {"hidden", [](Group& s) { named(s, "card")->isVisible = false; }},
+        {"a new cover", [](Group& s) { newRect(s, 20, 20, 30, 30)->fill = rgb255(10, 20, 30); }},
+    };
+    auto opts = enginetest::smallScreen(64, 48);
+    opts.resources = dir;
+    Engine kept(opts);
+    buildMixed(kept.stage());
+    shotPixels(kept, dir / "first.png");
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(steps[i].what);
+        steps[i].change(kept.stage());
+        const auto got = shotPixels(kept, dir / "kept.png");
+        Engine fresh(opts);
+        buildMixed(fresh.stage());
+        for (size_t j = 0; j <= i; ++j) steps[j].change(fresh.stage());
+        const auto want = shotPixels(fresh, dir / "fresh.png");
+        ASSERT_EQ(got.size(), want.size());
+        size_t off = 0;
+        for (size_t p = 0; p < got.size(); ++p) off += got[p] != want[p];
+        EXPECT_EQ(off, 0u);
+    }
+}
+
+// An object wholly under an opaque one is not drawn; one that shows anywhere is.
+TEST(Render, OnlyWhatAnOpaqueCoverHidesIsSkipped) {
+    const auto dir = pictureFolder();
+    struct Case {
+        const char* what;
+        std::function<void(Group&)> cover;
+        bool hidden;
+        Uint32 centre;  // the pixel at the covered object's centre
+    };
+    const Case cases[] = {
+        {"an opaque rect over it", [](Group& s) { newRect(s, 20, 20, 24, 24)->fill = rgb255(0, 0, 255); }, true, 0x0000FF},
+        {"an opaque picture over it", [](Group& s) { newImage(s, "solid.png", 20, 20, 24, 24); }, true, 0xFFFFFF},
+        {"a rect over part of it",
+         [](Group& s) { newRect(s, 26, 20, 12, 24)->fill = rgb255(0, 0, 255); }, false, 0x0000FF},
+        {"a translucent rect",
+         [](Group& s) {
+             auto r = newRect(s, 20, 20, 24, 24);
+             r->fill = rgb255(0, 0, 255);
+             r->alpha = 0.5f;
+         },
+         false, 0x80007F},
+        {"a rect of a translucent colour",
+         [](Group& s) { newRect(s, 20, 20, 24, 24)->fill = rgb255(0, 0, 255, 0.5f); }, false, 0x80007F},
+        {"a turned rect",
+         [](Group& s) {
+             auto r = newRect(s, 20, 20, 24, 24);
+             r->fill = rgb255(0, 0, 255);
+             r->rotation = 30;
+         },
+         false, 0x0000FF},
+        {"a picture with a hole", [](Group& s) { newImage(s, "corner.png", 20, 20, 24, 24); }, false, 0xFFC040},
+        {"a rect clipped to a window",
+         [](Group& s) {
+             auto g = newGroup(s);
+             g->clip = Bounds{20, 0, 40, 40};
+             newRect(*g, 20, 20, 24, 24)->fill = rgb255(0, 0, 255);
+         },
+         false, 0x0000FF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto opts = enginetest::smallScreen(40, 40);
+        opts.resources = dir;
+        Engine engine(opts);
+        auto under = newRect(engine.stage(), 20, 20, 16, 16);
+        under->fill = rgb255(255, 0, 0);
+        c.cover(engine.stage());
+        const auto px = shotPixels(engine, dir / "cover.png");
+        ASSERT_EQ(px.size(), 1600u);
+        EXPECT_EQ(engine.renderer().lastFrame().culled, c.hidden ? 1 : 0);
+        const Uint32 centre = px[20 * 40 + 20];
+        for (int s = 0; s < 24; s += 8)
+            EXPECT_NEAR(int((centre >> s) & 255), int((c.centre >> s) & 255), 1) << std::hex << centre;
+        if (!c.hidden) {
+            // Where the cover does not reach, the object shows.
+            const bool reachesLeft = std::string(c.what) != "a rect over part of it" &&
+                                     std::string(c.what) != "a rect clipped to a window";
+            if (!reachesLeft) EXPECT_EQ(px[20 * 40 + 13], 0xFF0000u);
+        }
+    }
 }
