@@ -1,29 +1,90 @@
-// Word-list costs on the hot paths: loading both main lists (every game-scene
-// entry), judging a guess (every filled guess row) and dealing a target.
-// Needs QUILLORA_WORDS_DIR (the resources/words folder), links qround and
-// benchmark::benchmark_main.
+// Word-list costs on the hot paths: loading the lists, judging a guess (every filled guess row) and
+// dealing a target. Loads of lists 10x and 100x longer than the game's report their time as a
+// multiple of the 1x load ("xOne"), and so do deals from pools of those sizes.
+// Needs QUILLORA_WORDS_DIR (the resources/words folder), links qround and benchmark::benchmark.
 
 #include "round/seededRandom.h"
 #include "round/wordLists.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
 using namespace qround;
+namespace fs = std::filesystem;
 
-const std::filesystem::path kWords = QUILLORA_WORDS_DIR;
+const fs::path kWords = QUILLORA_WORDS_DIR;
 
-void BM_LoadMainLists(benchmark::State& state) {
+double nowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The two main lists, `times` as long: every copy after the first shifts each letter by the copy's
+// number, so the words stay five letters of one case and mostly differ from each other.
+fs::path scaledLists(int times) {
+    const fs::path dir = fs::temp_directory_path() / ("quillora-bench-words-x" + std::to_string(times));
+    if (fs::exists(dir / gameDictionaryFile)) return dir;
+    fs::create_directories(dir);
+    for (auto name : {fiveWordListFile, gameDictionaryFile}) {
+        const std::vector<std::string> words = readWordFile(kWords / name);
+        std::ofstream out(dir / name, std::ios::binary);
+        for (int c = 0; c < times; ++c)
+            for (std::string w : words) {
+                for (char& ch : w) {
+                    const char base = (ch >= 'a' && ch <= 'z') ? 'a' : 'A';
+                    ch = static_cast<char>(base + (ch - base + c) % 26);
+                }
+                out << w << '\n';
+            }
+    }
+    return dir;
+}
+
+// Both main lists read and indexed from their files, as the first game screen of a run does.
+double loadOnceMs(const fs::path& dir) {
+    const double t0 = nowMs();
+    WordList dict = readWordList(dir / fiveWordListFile);
+    WordList game = readWordList(dir / gameDictionaryFile);
+    benchmark::DoNotOptimize(dict.size() + game.size());
+    return nowMs() - t0;
+}
+
+double bestLoadMs(const fs::path& dir, int runs) {
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) best = std::min(best, loadOnceMs(dir));
+    return best;
+}
+
+// "xOne": the quickest of the runs against the quickest 1x load, each after a warm-up load.
+void BM_LoadLists(benchmark::State& state) {
+    const int times = static_cast<int>(state.range(0));
+    const fs::path one = scaledLists(1), dir = scaledLists(times);
+    loadOnceMs(dir);
+    double best = 1e9;
+    for (auto _ : state) best = std::min(best, loadOnceMs(dir));
+    loadOnceMs(one);
+    state.counters["xOne"] = best / bestLoadMs(one, 5);
+}
+BENCHMARK(BM_LoadLists)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// What a game screen's entry costs for its lists after the first: they are shared for the run.
+void BM_ListsAtScreenEntry(benchmark::State& state) {
     for (auto _ : state) {
         WordList dict = buildDictionary(kWords);
         WordPool pool(buildGameDictionary(kWords).words());
         benchmark::DoNotOptimize(dict.size() + pool.size());
     }
 }
-BENCHMARK(BM_LoadMainLists)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListsAtScreenEntry)->Unit(benchmark::kMicrosecond);
 
 void BM_JudgeGuess(benchmark::State& state) {
     const WordList dict = buildDictionary(kWords);
@@ -48,20 +109,28 @@ void BM_JudgeGuess(benchmark::State& state) {
 }
 BENCHMARK(BM_JudgeGuess);
 
-void BM_DealFromPool(benchmark::State& state) {
-    const std::vector<std::string> words = buildGameDictionary(kWords).words();
+// Nanoseconds a deal of a pool of the game list `times` as long, over its first tenth of deals.
+double dealNs(int times, int deals) {
+    const std::vector<std::string> words = readWordFile(scaledLists(times) / gameDictionaryFile);
     WordPool pool(words);
     SeededGenerator gen(20240503);
-    for (auto _ : state) {
-        if (pool.empty()) {
-            state.PauseTiming();
-            pool = WordPool(words);
-            state.ResumeTiming();
-        }
+    const double t0 = nowMs();
+    for (int d = 0; d < deals; ++d) {
         const int i = gen.random(1, static_cast<int>(pool.size()));
         benchmark::DoNotOptimize(pool.take(static_cast<std::size_t>(i - 1)));
     }
+    return (nowMs() - t0) * 1e6 / deals;
 }
-BENCHMARK(BM_DealFromPool);
+
+void BM_DealFromPool(benchmark::State& state) {
+    const int times = static_cast<int>(state.range(0));
+    double ns = 0;
+    for (auto _ : state) ns = dealNs(times, 200);
+    state.counters["nsPerDeal"] = ns;
+    state.counters["xOne"] = ns / dealNs(1, 200);
+}
+BENCHMARK(BM_DealFromPool)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
+
+BENCHMARK_MAIN();

@@ -8,16 +8,19 @@
 // and the loader logs how many lines it dropped. Words keep file order and
 // duplicates.
 // Lookups go through a hash index but answer exactly as a scan of the list
-// would, case included.
+// would, case included. The named loaders read each file once a run; later
+// calls share what was read, until the file changes.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace qround {
@@ -42,45 +45,82 @@ std::vector<std::string> readWordFile(const std::filesystem::path& file);  // lo
 // have a key; no list word can equal anything else.
 std::uint64_t wordKey(std::string_view word);
 
+// How many times each key occurs: one flat table, so building it stays linear in
+// the list however long the list is.
+class WordIndex {
+public:
+    WordIndex() = default;
+    explicit WordIndex(const std::vector<std::string>& words);
+    explicit WordIndex(std::string_view packed);  // five bytes a word
+    std::uint32_t count(std::uint64_t key) const;
+
+private:
+    void build(std::vector<std::uint64_t>& keys);
+    std::vector<std::uint64_t> slots_;  // 0: an empty slot (no word has key 0)
+    int shift_ = 64;
+};
+
 // A loaded word list with a membership index (`dictTable`, `gameDictTable`).
+// Copies share the words and the index.
 class WordList {
 public:
     WordList() = default;
     explicit WordList(std::vector<std::string> words);
+    // Words of five bytes each, one after another.
+    static WordList fromPacked(std::string packed);
 
-    const std::vector<std::string>& words() const { return words_; }
-    std::size_t size() const { return words_.size(); }
-    bool empty() const { return words_.empty(); }
+    const std::vector<std::string>& words() const;
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
     // True when some word equals `value` exactly (case counts).
     bool contains(std::string_view value) const;
 
 private:
-    std::vector<std::string> words_;
-    std::unordered_set<std::uint64_t> index_;
+    struct Data {
+        std::string packed;
+        std::size_t count = 0;
+        WordIndex index;
+        mutable std::once_flag spelled;  // words below are filled
+        mutable std::vector<std::string> words;
+    };
+    std::shared_ptr<const Data> data_;
 };
 
 // The round's pool of targets not yet dealt (`listOfWordsDup`): keeps list
 // order for index draws, and an index of what is left for `checkDictionary`.
 // Not to be confused with the fixed built-in list (builtinWords.h).
+// A deal finds and removes its entry in time that grows with the log of the
+// pool, not with the pool: entries stay in place and a tree counts the dealt.
 class WordPool {
 public:
     WordPool() = default;
     explicit WordPool(std::vector<std::string> words);
 
-    std::size_t size() const { return words_.size(); }
-    bool empty() const { return words_.empty(); }
-    const std::string& at(std::size_t pos) const { return words_.at(pos); }
-    const std::vector<std::string>& words() const { return words_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // Undealt entry `pos` (0-based); throws std::out_of_range past the end.
+    const std::string& at(std::size_t pos) const;
+    // The undealt entries in list order.
+    std::vector<std::string> words() const;
     // True while some undealt entry equals `value` exactly.
     bool contains(std::string_view value) const;
     // Deals entry `pos` (0-based): removes it, later entries move down by one.
-    // Precondition: pos < size().
+    // Throws std::out_of_range when pos >= size().
     std::string take(std::size_t pos);
 
 private:
-    std::vector<std::string> words_;
-    std::unordered_map<std::uint64_t, std::uint32_t> counts_;  // duplicates count
+    std::size_t slotOf(std::size_t pos) const;  // the list slot of undealt entry pos
+
+    std::shared_ptr<const std::vector<std::string>> all_;  // every entry, dealt or not
+    std::shared_ptr<const WordIndex> index_;                // duplicates count
+    std::vector<std::uint32_t> dealtTree_;                  // dealt entries, a Fenwick tree over slots
+    std::vector<bool> dealt_;
+    std::unordered_map<std::uint64_t, std::uint32_t> dealtCounts_;
+    std::size_t size_ = 0;
 };
+
+// A word file read and indexed, every time (the loaders below share one read a run).
+WordList readWordList(const std::filesystem::path& file);
 
 // `buildDictionary()`: "fiveWordList.txt" under `wordsDir` (upper-case guesses).
 WordList buildDictionary(const std::filesystem::path& wordsDir);

@@ -357,11 +357,10 @@ TEST(Render, OnlyWhatAnOpaqueCoverHidesIsSkipped) {
         const Uint32 centre = px[20 * 40 + 20];
         for (int s = 0; s < 24; s += 8)
             EXPECT_NEAR(int((centre >> s) & 255), int((c.centre >> s) & 255), 1) << std::hex << centre;
-        if (!c.hidden) {
-            // Where the cover does not reach, the object shows.
-            const bool reachesLeft = std::string(c.what) != "a rect over part of it" &&
-                                     std::string(c.what) != "a rect clipped to a window";
-            if (!reachesLeft) EXPECT_EQ(px[20 * 40 + 13], 0xFF0000u);
+        // Where a cover that leaves the object's left part does not reach, the object shows.
+        const std::string what = c.what;
+        if (what == "a rect over part of it" || what == "a rect clipped to a window") {
+            EXPECT_EQ(px[20 * 40 + 13], 0xFF0000u);
         }
     }
 }

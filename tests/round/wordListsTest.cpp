@@ -145,6 +145,21 @@ TEST_F(WordFileTest, LoadersUseTheResourceNames) {
     EXPECT_EQ(buildObscureList(dir), (std::vector<std::string>{"jazzy"}));
 }
 
+// Every game screen asks for the lists: the file is read once and every caller shares it, until
+// the file changes.
+TEST_F(WordFileTest, LoadersShareOneReadUntilTheFileChanges) {
+    write("fiveWordList.txt", "APPLE\nCRANE\n");
+    const WordList first = buildDictionary(dir), again = buildDictionary(dir);
+    ASSERT_EQ(first.words(), (std::vector<std::string>{"APPLE", "CRANE"}));
+    EXPECT_EQ(&first.words().front(), &again.words().front());
+    write("fiveWordList.txt", "BRICK\nSTONE\nTRAIN\n");
+    const WordList changed = buildDictionary(dir);
+    EXPECT_EQ(changed.words(), (std::vector<std::string>{"BRICK", "STONE", "TRAIN"}));
+    EXPECT_TRUE(changed.contains("STONE"));
+    EXPECT_FALSE(changed.contains("APPLE"));
+    EXPECT_TRUE(first.contains("APPLE"));  // a list already held stays as it was read
+}
+
 TEST(WordList, IndexAnswersAsTheScanOnTheRealLists) {
     for (auto name : {fiveWordListFile, gameDictionaryFile}) {
         std::ifstream in(fs::path(QUILLORA_WORDS_DIR) / name, std::ios::binary);
@@ -153,6 +168,9 @@ TEST(WordList, IndexAnswersAsTheScanOnTheRealLists) {
         ASSERT_FALSE(scanned.empty()) << name;
         const WordList list(parseWordLines(contents));
         ASSERT_EQ(list.words(), scanned);
+        // The loaders' packed form of the same file answers the same.
+        const WordList packed = readWordList(fs::path(QUILLORA_WORDS_DIR) / name);
+        ASSERT_EQ(packed.words(), scanned);
 
         std::vector<std::string> probes;
         for (std::size_t i = 0; i < scanned.size(); i += 7) {
@@ -172,7 +190,10 @@ TEST(WordList, IndexAnswersAsTheScanOnTheRealLists) {
             probes.push_back(toUpperWord(w));
         }
         probes.push_back("");
-        for (const auto& p : probes) ASSERT_EQ(isInList(list, p), scanHas(scanned, p)) << name << " " << p;
+        for (const auto& p : probes) {
+            ASSERT_EQ(isInList(list, p), scanHas(scanned, p)) << name << " " << p;
+            ASSERT_EQ(isInList(packed, p), scanHas(scanned, p)) << name << " " << p;
+        }
     }
 }
 
