@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 #include "platform/json.h"
 
@@ -154,18 +155,32 @@ KeyValueStore::OpenResult KeyValueStore::openFile(std::string& error) {
 
     std::vector<std::pair<std::string, std::string>> unreadable;
     {
+        // Rows come in key order (the key is the table's order); the texts are parsed on a few
+        // threads, since parsing is most of the cost of a large store's start-up.
+        std::vector<std::pair<std::string, std::string>> rows;
         Statement all(db_, "SELECT key, value FROM records");
         if (all.prepareCode() != SQLITE_OK) return fail(all.prepareCode());
-        while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) {
-            std::string key = columnText(all.get(), 0);
-            std::string text = columnText(all.get(), 1);
-            std::string why;
-            if (auto v = parseJson(text, &why))
-                live_[key] = std::move(*v);
-            else
-                unreadable.emplace_back(std::move(key), "stored value is not readable (" + why + ")");
-        }
+        while ((rc = sqlite3_step(all.get())) == SQLITE_ROW)
+            rows.emplace_back(columnText(all.get(), 0), columnText(all.get(), 1));
         if (rc != SQLITE_DONE) return fail(rc);
+        std::vector<std::optional<Value>> values(rows.size());
+        std::vector<std::string> whys(rows.size());
+        auto parseRange = [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) values[i] = parseJson(rows[i].second, &whys[i]);
+        };
+        const std::size_t helpers =
+            rows.size() < 2048 ? 0 : std::min<std::size_t>(3, std::max(1u, std::thread::hardware_concurrency()) - 1);
+        std::vector<std::thread> threads;
+        for (std::size_t h = 1; h <= helpers; ++h)
+            threads.emplace_back(parseRange, rows.size() * h / (helpers + 1), rows.size() * (h + 1) / (helpers + 1));
+        parseRange(0, rows.size() / (helpers + 1));
+        for (auto& t : threads) t.join();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (values[i])
+                live_.emplace_hint(live_.end(), std::move(rows[i].first), std::move(*values[i]));
+            else
+                unreadable.emplace_back(std::move(rows[i].first), "stored value is not readable (" + whys[i] + ")");
+        }
     }
 
     rc = sqlite3_prepare_v2(db_,
