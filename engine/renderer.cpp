@@ -641,6 +641,11 @@ bool Renderer::describe(Item& it) {
         h.f(tx.fontSize());
         h.f(tx.boxWidth());
         h.i(static_cast<int>(tx.align()));
+        if (preparing_) {
+            // Made in prepare()'s own loop, within its time.
+            box = {0, 0, w_, h_};
+            break;
+        }
         Tex* t = textTex(tx);
         if (!t || !t->tex) return false;
         float offX = 0;
