@@ -7,6 +7,7 @@
 #include "platform/services.h"
 #include "records/goals.h"
 #include "records/records.h"
+#include "sceneNames.h"
 #include "theme.h"
 
 namespace quill {
@@ -83,8 +84,8 @@ void App::start() {
     g.trackedStats = recs.peek(rec::keys::statTable);
     layoutScreen();
 
-    const std::string first = g.trackedStats ? "scripts.mainMenu" : "scripts.tutorial";
-    if (!engine_.scenes().gotoScene(first, "fade")) std::cerr << "start-up: no scene " << first << "\n";
+    const std::string first = g.trackedStats ? scene::kMainMenu : scene::kTutorial;
+    if (!engine_.scenes().gotoScene(first, eng::Effect::Fade)) std::cerr << "start-up: no scene " << first << "\n";
 
     // Only a whole theme number 0..18 has a track; anything else leaves the playlist empty.
     double t = g.themeOptions->num(rec::theme::active, -1);

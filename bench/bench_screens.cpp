@@ -25,7 +25,7 @@
 #include "platform/fonts.h"
 #include "platform/json.h"
 #include "platform/services.h"
-#include "scripts/sceneTable.h"
+#include "scripts/registry.h"
 
 namespace {
 

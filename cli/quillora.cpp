@@ -12,7 +12,7 @@
 #include "engine/engine.h"
 #include "main.h"
 #include "scripts/playMenu.h"
-#include "scripts/sceneTable.h"
+#include "scripts/registry.h"
 #include "platform/fonts.h"
 #include "platform/services.h"
 

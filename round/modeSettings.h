@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene.h"
+#include "sceneNames.h"
 #include "screen.h"
 
 namespace qround {
@@ -114,8 +116,8 @@ enum class Backdrop {
 
 struct ExitButton {
     std::string label = "Menu";
-    std::string scene = "scripts.playMenu";
-    std::string effect = "fade";
+    std::string scene = quill::scene::kPlayMenu;
+    eng::Effect effect = eng::Effect::Fade;
 };
 
 // Coins the results pay. `creditFirst`: credit the record before the banner counts

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "records/records.h"
 #include "round/wordRound.h"
+#include "sceneNames.h"
 
 namespace qround {
 
@@ -165,7 +166,7 @@ void ResultsOverlay::restartGame() {
     round_.saveRecord(rec::keys::achTable);
     round_.stopSteps();
     round_.g().lastScreen = round_.settings().replayName;
-    leaving_ = round_.app().engine().scenes().gotoScene("scripts.transitionScreen", eng::Effect::None);
+    leaving_ = round_.app().engine().scenes().gotoScene(quill::scene::kTransitionScreen, eng::Effect::None);
 }
 
 void ResultsOverlay::goToMainMenu() {

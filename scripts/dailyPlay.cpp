@@ -5,7 +5,7 @@
 #include "engine/engine.h"
 #include "records/dayKey.h"
 #include "records/records.h"
-#include "scripts/sceneTable.h"
+#include "scripts/navigation.h"
 #include "round/seededRandom.h"
 
 namespace quill {
@@ -29,7 +29,7 @@ qround::ModeSettings DailyPlay::settings(DailyPlay* self) {
     m.title = "Daily Play";
     m.bannerTitle = "Daily";
     m.bannerTitleWhite = true;
-    nameFromTable(m, "scripts.dailyPlay");
+    setScreenNames(m, scene::kDailyPlay);
     m.firstAttemptSlot = rec::ach::dailyFirstAttempt;
     m.praise = {"Fantastic!", "Great!", "Good Job!", "Correct!"};
     m.rejection = {"Nope!", "Try Again!", "Not Quite!"};

@@ -2,6 +2,7 @@
 
 #include "round/roundLook.h"
 #include "round/wordLists.h"
+#include "sceneNames.h"
 
 namespace quill {
 
@@ -25,7 +26,7 @@ qround::ModeSettings leanSettings() {
     m.look = [] { return qround::leanLook(); };
     m.results = {.titleBanner = false, .themed = false, .promoBanner = false, .testerBar = true, .previewRows = 6, .rowsPerPage = 12,
                  .exitAloneInMiddle = false};
-    m.exitButton = {.label = "Continue", .scene = "scripts.playMenu", .effect = "fade"};
+    m.exitButton = {.label = "Continue", .scene = scene::kPlayMenu, .effect = eng::Effect::Fade};
     return m;
 }
 

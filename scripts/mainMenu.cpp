@@ -138,7 +138,7 @@ void MainMenu::build(eng::Group& view) {
             cancelTimers();
             g().changeAvi = true;
             g().lastPage = "mainMenu";
-            changeScene(app(), "scripts.themeStore");
+            changeScene(app(), scene::kThemeStore);
         });
     });
 
@@ -164,21 +164,21 @@ void MainMenu::goToDaily() {
     g().hasBought = false;
     playClick(app());
     playClick(app());
-    leave("scripts.playMenu");
+    leave(scene::kPlayMenu);
 }
 
 void MainMenu::goToOptions() {
     g().hasBought = false;
     g().lastPage = "mainMenu";
     playClick(app());
-    leave("scripts.options");
+    leave(scene::kOptions);
 }
 
 void MainMenu::goToStats() {
     g().lastScreen = "mainMenu";
     g().hasBought = false;
     playClick(app());
-    leave("scripts.statScreen");
+    leave(scene::kStatScreen);
 }
 
 void MainMenu::triggerAnim() {

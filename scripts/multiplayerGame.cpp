@@ -8,6 +8,7 @@
 #include "platform/services.h"
 #include "round/roundLook.h"
 #include "scripts/leanRound.h"
+#include "scripts/navigation.h"
 #include "theme.h"
 
 namespace quill {
@@ -20,7 +21,7 @@ const std::string kSeedAction = "DECIDERANDOM";
 const std::string kEndMark = "endGame";
 } // namespace
 
-MultiplayerGame::MultiplayerGame(App& app, Role role) : RoundScene(app, settings(this)), role_(role) {
+MultiplayerGame::MultiplayerGame(App& app, Role role) : RoundScene(app, settings(this, role)), role_(role) {
     // In the action names P1 is the host and P2 the guest, whichever side reads them.
     const bool host = role == Role::Host;
     myScoreAction_ = host ? "increaseP1Score" : "increaseP2Score";
@@ -29,7 +30,7 @@ MultiplayerGame::MultiplayerGame(App& app, Role role) : RoundScene(app, settings
     theirWordsAction_ = host ? "decreaseWordsP2" : "decreaseWordsP1";
 }
 
-qround::ModeSettings MultiplayerGame::settings(MultiplayerGame* self) {
+qround::ModeSettings MultiplayerGame::settings(MultiplayerGame* self, Role role) {
     qround::ModeSettings m = leanSettings();
     m.drawRule = qround::DrawRule::PreDrawnSeeded;
     m.preDrawCount = kWords;
@@ -41,11 +42,10 @@ qround::ModeSettings MultiplayerGame::settings(MultiplayerGame* self) {
     m.wordsOutOf = kWords;
     m.title = "Multiplayer";
     m.showPlayAgain = false;
-    // A tag the invitation banner leaves alone: nothing takes a player out of a match.
-    m.screenTag = "multiplayer";
+    setScreenNames(m, role == Role::Host ? scene::kMatchHost : scene::kMatchGuest);
     m.profileTable = ProfileTable::Match;
     m.look = [] { return qround::leanLook({.endCircle = false, .match = true}); };
-    m.exitButton = {.label = "Continue", .scene = "scripts.playMenu", .effect = "none"};
+    m.exitButton = {.label = "Continue", .scene = scene::kPlayMenu, .effect = eng::Effect::None};
     m.solved = [self](qround::RoundContext& r) {
         r.state.currentScore += 25;
         r.showLines();
@@ -225,7 +225,7 @@ void MultiplayerGame::giveUpWaiting() {
     sendEnd();
     if (room_) app().services().gameService().leaveRoom(*room_);
     countdownText_->setText("No Opponent");
-    overTimer_ = sched().after(3000, [this] { engine().scenes().gotoScene("scripts.playMenu", eng::Effect::None); });
+    overTimer_ = sched().after(3000, [this] { engine().scenes().gotoScene(scene::kPlayMenu, eng::Effect::None); });
 }
 
 void MultiplayerGame::matchEnd() {

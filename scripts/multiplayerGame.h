@@ -43,7 +43,7 @@ protected:
     void left() override;
 
 private:
-    static qround::ModeSettings settings(MultiplayerGame* self);
+    static qround::ModeSettings settings(MultiplayerGame* self, Role role);
     void sendMove(const nlohmann::json& move);
     void sendSeed();
     void sendEnd();

@@ -85,7 +85,7 @@ void Options::build(eng::Group& view) {
                 g().lastPage = "options";
                 playClick(app());
                 playClick(app());
-                changeScene(app(), "scripts.themeStore");
+                changeScene(app(), scene::kThemeStore);
             });
         } else {
             onTapDo(b, [this, type] { goToSocial(app(), entry_, type); });
@@ -102,14 +102,14 @@ void Options::build(eng::Group& view) {
         g().lastPage = "options";
         svc::hideBanner(app());
         playClick(app());
-        changeScene(app(), "scripts.tutorial", "fade");
+        changeScene(app(), scene::kTutorial, eng::Effect::Fade);
     });
     onTapDo(back_, [this] {
         g().lastScreen = "options";
         g().hasBought = false;
         playClick(app());
         playClick(app());
-        changeScene(app(), "scripts.mainMenu");
+        changeScene(app(), scene::kMainMenu);
     });
 
     std::vector<eng::ObjPtr> themed{back_, background_};

@@ -64,13 +64,13 @@ void PlayMenu::build(eng::Group& view) {
         labels_.push_back(t);
     }
 
-    onTapDo(circles_[0], [this] { g().lastScreen = "mainMenu"; g().hasBought = false; leave("scripts.dailyPlay", "fade", 1); });
-    onTapDo(circles_[1], [this] { g().lastScreen = "mainMenu"; g().hasBought = false; leave("scripts.timeAttack", "fade", 1); });
-    onTapDo(circles_[2], [this] { g().lastScreen = "mainMenu"; g().hasBought = false; leave("scripts.threeStrikes", "fade", 1); });
+    onTapDo(circles_[0], [this] { g().lastScreen = "mainMenu"; g().hasBought = false; leave(scene::kDailyPlay, eng::Effect::Fade, 1); });
+    onTapDo(circles_[1], [this] { g().lastScreen = "mainMenu"; g().hasBought = false; leave(scene::kTimeAttack, eng::Effect::Fade, 1); });
+    onTapDo(circles_[2], [this] { g().lastScreen = "mainMenu"; g().hasBought = false; leave(scene::kThreeStrikes, eng::Effect::Fade, 1); });
     onTapDo(circles_[3], [this] {
         g().lastScreen = "mainMenu";
         g().hasBought = false;
-        leave("scripts.challengeRuns.challengesMenu", "", 1);
+        leave(scene::kChallengesMenu, eng::Effect::None, 1);
     });
 
     playMenuSignIn(app());
@@ -128,14 +128,14 @@ void PlayMenu::build(eng::Group& view) {
         g().lastScreen = "playMenu";
         g().lastPage = "playMenu";
         g().hasBought = false;
-        leave("scripts.themeStore", "", 2);
+        leave(scene::kThemeStore, eng::Effect::None, 2);
     });
 
     popup_.create(app(), sched(), view, L_, leader_,
                   {.iconKeepsTap = true, .goToStats = [this] {
                        g().lastScreen = "playMenu";
                        g().hasBought = false;
-                       leave("scripts.statScreen", "fade", 1);
+                       leave(scene::kStatScreen, eng::Effect::Fade, 1);
                    }});
 
     // The theme's colours, then the night's over them.
@@ -151,7 +151,7 @@ void PlayMenu::build(eng::Group& view) {
 
     // The banner is a secret button.
     onTapDo(banner_, [this] { shineBright(); });
-    onTapDo(back_, [this] { leave("scripts.mainMenu", "", 2); });
+    onTapDo(back_, [this] { leave(scene::kMainMenu, eng::Effect::None, 2); });
 
     // The daily marker blinks until today's Daily Play is done.
     if (markerHolds()) markerCycle();
@@ -225,7 +225,7 @@ void PlayMenu::cancelRunning() {
     wobble2_.cancel();
 }
 
-void PlayMenu::leave(const std::string& scene, const std::string& effect, int clicks) {
+void PlayMenu::leave(const std::string& scene, eng::Effect effect, int clicks) {
     for (int i = 0; i < clicks; ++i) playClick(app());
     cancelRunning();
     lobby_.cancelBannerMove();

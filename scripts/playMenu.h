@@ -25,7 +25,7 @@ public:
     bool markerRunning() const { return blink_.isActive(); }
 
 private:
-    void leave(const std::string& scene, const std::string& effect, int clicks);
+    void leave(const std::string& scene, eng::Effect effect, int clicks);
     void cancelRunning();
     void shineBright();
     void sprinkleBaby(bool showFlakes);

@@ -1,6 +1,7 @@
 #include "scripts/quickPlay.h"
 
 #include "scripts/leanRound.h"
+#include "scripts/navigation.h"
 
 namespace quill {
 
@@ -13,9 +14,7 @@ qround::ModeSettings QuickPlay::settings(QuickPlay* self) {
     m.clockRule = {.start = 60, .step = -1, .resetEachWord = false};
     m.endRule = {.clockZero = true};
     m.title = "Quick Play";
-    m.replayName = "timed";
-    m.screenTag = "timeAttack";
-    m.leaderboard = "quickPlay";
+    setScreenNames(m, scene::kQuickPlay);
     // Set from the clock before it moves: the worth of a solve rises as the minute runs out.
     m.beforeTick = [self](RoundContext& r) {
         const int t = r.state.totTime;

@@ -2,6 +2,7 @@
 
 #include "platform/services.h"
 #include "records/records.h"
+#include "sceneNames.h"
 #include "theme.h"
 
 namespace quill {
@@ -51,7 +52,7 @@ void StartScreen::build(eng::Group& view) {
     sched().tween(logo, {.alpha = 1.f, .time = 500, .delay = 10, .ease = eng::Ease::InExpo});
     sched().tween(word1, {.x = geo.centerX, .time = 1000, .delay = 100, .ease = eng::Ease::InExpo});
     sched().tween(word2, {.x = geo.centerX, .time = 1000, .delay = 600, .ease = eng::Ease::InExpo});
-    sched().after(3000, [this] { engine().scenes().gotoScene("scripts.mainMenu"); });
+    sched().after(3000, [this] { engine().scenes().gotoScene(scene::kMainMenu); });
 }
 
 } // namespace quill

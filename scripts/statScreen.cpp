@@ -172,7 +172,7 @@ void StatScreen::gotoAvi() {
                    if (c != 1) return;
                    g().changeAvi = true;
                    g().lastPage = "statScreen";
-                   changeScene(app(), "scripts.themeStore");
+                   changeScene(app(), scene::kThemeStore);
                });
 }
 
@@ -181,7 +181,7 @@ void StatScreen::goHome() {
     playClick(app());
     playClick(app());
     const std::string target = g().lastScreen.empty() || g().lastScreen == "statScreen" ? returnTo_ : g().lastScreen;
-    changeScene(app(), "scripts." + target);
+    changeScene(app(), sceneOfPage(target));
     g().lastScreen = "statScreen";
 }
 

@@ -14,7 +14,7 @@ using namespace menus;
 
 void openCoinShop(App& app) {
     app.g.openStore = true;
-    changeScene(app, "scripts.themeStore", "fade");
+    changeScene(app, scene::kThemeStore, eng::Effect::Fade);
 }
 
 ThemeStore::ThemeStore(App& app) : GameScene(app), desk_(app) {
@@ -275,7 +275,7 @@ void ThemeStore::goToOptions() {
     coinUpdaters_.clear();
     if (g().lastPage.empty()) g().lastPage = "playMenu";
     g().lastScreen = "themeStore";
-    changeScene(app(), "scripts." + g().lastPage);
+    changeScene(app(), sceneOfPage(g().lastPage));
 }
 
 void ThemeStore::insufficientFunds() {

@@ -1,7 +1,7 @@
 #include "scripts/threeStrikes.h"
 
 #include "records/records.h"
-#include "scripts/sceneTable.h"
+#include "scripts/navigation.h"
 
 namespace quill {
 
@@ -18,7 +18,7 @@ qround::ModeSettings threeStrikesSettings() {
     m.endRule = {.clockOut = true, .heartsGone = true};
     m.showsScoreLine = false;
     m.title = "3 Strikes";
-    nameFromTable(m, "scripts.threeStrikes");
+    setScreenNames(m, scene::kThreeStrikes);
     m.watchesPause = true;
     m.praise = {"Fantastic!", "Great!", "Good Job!", "Correct!"};
     m.rejection = {"Nope!", "Try Again!", "Not Quite!"};

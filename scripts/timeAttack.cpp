@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "records/records.h"
-#include "scripts/sceneTable.h"
+#include "scripts/navigation.h"
 #include "scripts/dailyPlay.h"
 #include "scripts/threeStrikes.h"
 
@@ -20,7 +20,7 @@ qround::ModeSettings timeAttackSettings() {
     m.skipRule = qround::SkipRule::Free;
     m.endRule = {.clockZero = true};
     m.title = "Time Attack";
-    nameFromTable(m, "scripts.timeAttack");
+    setScreenNames(m, scene::kTimeAttack);
     m.praise = {"Fantastic!", "Great!", "Good Job!", "Correct!", "You're on a roll!"};
     m.rejection = {"Nope!", "Try Again!", "Not Quite!", "Keep Trying!"};
     m.coinRule = [](RoundContext& r) {

@@ -1,6 +1,6 @@
 #include "scripts/transitionScreen.h"
 
-#include "scripts/sceneTable.h"
+#include "scripts/navigation.h"
 
 namespace quill {
 

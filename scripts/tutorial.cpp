@@ -344,7 +344,7 @@ void Tutorial::showRealFinale() {
 
 void Tutorial::goToMainMenu() {
     g().lastScreen = "else";
-    changeScene(app(), "scripts.mainMenu", "fade");
+    changeScene(app(), scene::kMainMenu, eng::Effect::Fade);
 }
 
 void Tutorial::goToTutorial() {
@@ -355,7 +355,7 @@ void Tutorial::goToTutorial() {
     for (auto& o : placeHolderss_) o->removeSelf();
     continueText_->removeSelf();
     restartText_->removeSelf();
-    changeScene(app(), "scripts.transitionScreen");
+    changeScene(app(), scene::kTransitionScreen);
 }
 
 void Tutorial::goToLearnMore() {

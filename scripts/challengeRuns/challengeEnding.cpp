@@ -8,7 +8,7 @@
 #include "platform/services.h"
 #include "records/records.h"
 #include "scripts/menuKit/menuServices.h"
-#include "scripts/sceneTable.h"
+#include "scripts/navigation.h"
 
 namespace quill::challenges {
 
@@ -19,10 +19,9 @@ ChallengeEnding::ChallengeEnding(Run run, CompletionTest completed) : run_(run),
 qround::ModeSettings ChallengeEnding::configure(ChallengeEnding* ending, Run run, qround::ModeSettings s) {
     const ChallengeRun& c = challengeRun(run);
     s.title = c.title;
-    s.screenTag = c.screenTag;
-    s.replayName = c.replayName;
+    setScreenNames(s, c.scene);
     s.showPlayAgain = false;
-    s.exitButton = {.label = "Return to Challenges", .scene = kChallengesMenu, .effect = "fade"};
+    s.exitButton = {.label = "Return to Challenges", .scene = scene::kChallengesMenu, .effect = eng::Effect::Fade};
     s.pacesAds = c.pacesAds;
     s.leaderboard.clear();
     // The end step has credited and saved the reward; the banner counts it from the balance before.
@@ -47,7 +46,7 @@ qround::ModeSettings ChallengeEnding::configure(ChallengeEnding* ending, Run run
                 r.sched().after(50, [self = weak.lock()] { (*self)(); });
                 return;
             }
-            changeScene(r.app(), kChallengesMenu, "fade");
+            changeScene(r.app(), scene::kChallengesMenu, eng::Effect::Fade);
             menus::svc::alert(r.app(), "Not Enough Words", why, {"Okay"}, {});
         };
         (*leave)();

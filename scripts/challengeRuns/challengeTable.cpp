@@ -10,27 +10,27 @@ namespace st = rec::stats;
 namespace ach = rec::ach;
 
 const std::array<ChallengeCard, kRunCount> kCards{{
-    {Run::Obscure, "Obscure", "obscure", rgb255(135, 205, 175), "Obscure", 5, "scripts.challengeRuns.obscure",
+    {Run::Obscure, "Obscure", "obscure", rgb255(135, 205, 175), "Obscure", 5,
      "5 Minutes, 10 words. First Letter has to start with K,J,Q,X or Z"},
-    {Run::SandBox, "SandBox", "sandbox", rgb255(119, 70, 134), "Sandbox", 5, "scripts.challengeRuns.freestyle",
+    {Run::SandBox, "SandBox", "sandbox", rgb255(119, 70, 134), "Sandbox", 5,
      "Spell any word you can, 5 blanks, press skip to get new letters"},
-    {Run::CrossWord, "CrossWord", "crossword", rgb255(42, 89, 114), "Cross", 5, "scripts.challengeRuns.crossWord",
+    {Run::CrossWord, "CrossWord", "crossword", rgb255(42, 89, 114), "Cross", 5,
      "Spell 2 words at once with only the second letter given, 5 sets, 10 minutes."},
-    {Run::Hell, "Hell", "hell", rgb255(64, 64, 64), "Hell", 10, "scripts.challengeRuns.destruction",
+    {Run::Hell, "Hell", "hell", rgb255(64, 64, 64), "Hell", 10,
      "15 seconds to spell a word, -5s if wrong, -3s for skips."},
-    {Run::Enigma, "Enigma", "enigma", rgb255(243, 196, 115), "Enigma", 10, "scripts.challengeRuns.enigma",
+    {Run::Enigma, "Enigma", "enigma", rgb255(243, 196, 115), "Enigma", 10,
      "1 Letter given,no skips,10 words,10 minutes."},
-    {Run::Combo, "Combination", "combination", rgb255(14, 172, 189), "Combo", 10, "",
+    {Run::Combo, "Combination", "combination", rgb255(14, 172, 189), "Combo", 10,
      "A mix of every game mode. Randomly generated every time you play."},
 }};
 
 const std::array<ChallengeRun, kRunCount> kRuns{{
-    {"Obscure", "obscure", "obscure", 5, st::obscureCompl, ach::obscureCompleted, "Obscure", true},
-    {"SandBox", "freestyle", "freestyle", 5, st::freestyleCompl, ach::sandBoxCompleted, "SandBox", true},
-    {"CrossWord", "crossWord", "crossword", 5, st::crosswordCompl, ach::crossWordCompleted, "CrossWord", true},
-    {"Hell", "hellmode", "hellmode", 10, st::hellCompl, ach::hellCompleted, "Hell", true},
-    {"Enigma", "enigma", "enigma", 10, st::enigmaCompl, ach::enigmaCompleted, "Enigma", true},
-    {"Combo", "combination", "combination", 10, st::comboCompl, ach::comboCompleted, "Combination", false},
+    {scene::kObscure, "Obscure", 5, st::obscureCompl, ach::obscureCompleted, "Obscure", true},
+    {scene::kSandBox, "SandBox", 5, st::freestyleCompl, ach::sandBoxCompleted, "SandBox", true},
+    {scene::kCrossWord, "CrossWord", 5, st::crosswordCompl, ach::crossWordCompleted, "CrossWord", true},
+    {scene::kHell, "Hell", 10, st::hellCompl, ach::hellCompleted, "Hell", true},
+    {scene::kEnigma, "Enigma", 10, st::enigmaCompl, ach::enigmaCompleted, "Enigma", true},
+    {scene::kCombo, "Combo", 10, st::comboCompl, ach::comboCompleted, "Combination", false},
 }};
 } // namespace
 

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "engine/display.h"
+#include "sceneNames.h"
 
 namespace quill::challenges {
 
 enum class Run { Obscure, SandBox, CrossWord, Hell, Enigma, Combo };
 inline constexpr std::size_t kRunCount = 6;
 
+// Paying for a card enters its run's scene (`challengeRun(run).scene`); Combo's rule draw comes first.
 struct ChallengeCard {
     Run run;
     const char* name;          // under the card
@@ -19,7 +21,6 @@ struct ChallengeCard {
     eng::Color intro;          // the disc that shrinks away at the build
     const char* overlayTitle;  // the rule overlay's title
     int price;                 // coins
-    const char* scene;         // entered after payment ("" for Combo: its rule draw comes first)
     const char* rules;
 };
 
@@ -27,11 +28,10 @@ struct ChallengeCard {
 const std::array<ChallengeCard, kRunCount>& challengeCards();
 const ChallengeCard& challengeCard(Run run);
 
-// What a run's ending needs of it.
+// What a run's ending needs of it. Its replay name and screen tag are in its scene's row.
 struct ChallengeRun {
+    const char* scene;       // the run's scene, one of scene::k...
     const char* title;       // the results' title
-    const char* screenTag;   // `currentScreen`
-    const char* replayName;  // what the hidden "Play Again" would hand the relay
     int reward;              // coins paid back when completed: the entry price
     std::size_t statFlag;    // statTable completion flag
     std::size_t achSlot;     // achTable slot earned on completion
@@ -39,8 +39,5 @@ struct ChallengeRun {
     bool pacesAds;           // the results run the interstitial pacing
 };
 const ChallengeRun& challengeRun(Run run);
-
-inline constexpr char kChallengesMenu[] = "scripts.challengeRuns.challengesMenu";
-inline constexpr char kComboScene[] = "scripts.challengeRuns.combination";
 
 } // namespace quill::challenges

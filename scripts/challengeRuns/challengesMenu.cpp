@@ -195,28 +195,28 @@ void ChallengesMenu::buyList() {
 
 void ChallengesMenu::goToRun(const ChallengeCard& card) {
     playClick(app());
-    leave(card.scene, "");
+    leave(challengeRun(card.run).scene, eng::Effect::None);
 }
 
 void ChallengesMenu::goToCombination() {
     playClick(app());
-    leave(kComboScene, "");
+    leave(scene::kCombo, eng::Effect::None);
 }
 
 void ChallengesMenu::goHome() {
     playClick(app());
     playClick(app());
-    leave("scripts.playMenu", "");
+    leave(scene::kPlayMenu, eng::Effect::None);
 }
 
 void ChallengesMenu::goToStats() {
     g().lastScreen = "challengeRuns.challengesMenu";
     g().hasBought = false;
     playClick(app());
-    leave("scripts.statScreen", "fade");
+    leave(scene::kStatScreen, eng::Effect::Fade);
 }
 
-void ChallengesMenu::leave(const std::string& scene, const std::string& effect) {
+void ChallengesMenu::leave(const std::string& scene, eng::Effect effect) {
     if (leaving_) return;
     leaving_ = true;
     changeScene(app(), scene, effect);

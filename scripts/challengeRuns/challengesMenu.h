@@ -39,7 +39,7 @@ private:
     void goToStats();
     void secretButton();
     void nightMode();
-    void leave(const std::string& scene, const std::string& effect);
+    void leave(const std::string& scene, eng::Effect effect);
 
     menus::Layout L_;
     MenuEntryState entry_;

@@ -4,6 +4,7 @@
 #include "round/roundLook.h"
 #include "round/seededRandom.h"
 #include "scripts/leanRound.h"
+#include "scripts/navigation.h"
 
 namespace quill {
 
@@ -20,9 +21,8 @@ qround::ModeSettings OneWayRoad::settings(OneWayRoad* self) {
     m.shuffleSeed = qround::ShuffleSeed::Fixed;
     m.fixedShuffleSeed = [self] { return self->dateSeed_; };
     m.title = "One Way Road Challenge";
-    m.replayName = "onewayroad";
-    m.screenTag = "dailyPlay";
-    m.exitButton = {.label = "Continue", .scene = "scripts.challengeRuns.challengesMenu", .effect = "fade"};
+    setScreenNames(m, scene::kOneWayRoad);
+    m.exitButton = {.label = "Continue", .scene = scene::kChallengesMenu, .effect = eng::Effect::Fade};
     m.look = [] { return qround::leanLook({.skip = false, .letterFolder = "Letters"}); };
     return m;
 }

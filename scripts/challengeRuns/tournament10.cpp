@@ -1,6 +1,7 @@
 #include "scripts/challengeRuns/tournament10.h"
 
 #include "scripts/leanRound.h"
+#include "scripts/navigation.h"
 
 namespace quill {
 
@@ -12,9 +13,8 @@ qround::ModeSettings fastForwardSettings() {
     m.endRule = {.clockZero = true};
     m.skipTilesLater = true;
     m.title = "Fast Forward Challenge";
-    m.replayName = "tournament10";
-    m.screenTag = "tournament";
-    m.exitButton = {.label = "Continue", .scene = "scripts.challengeRuns.challengesMenu", .effect = "fade"};
+    setScreenNames(m, scene::kFastForward);
+    m.exitButton = {.label = "Continue", .scene = scene::kChallengesMenu, .effect = eng::Effect::Fade};
     m.beforeNextWord = [](RoundContext& r) {
         r.state.currentScore += r.state.totTime;
         r.showLines();

@@ -8,7 +8,7 @@
 #include "main.h"
 #include "menuEntry.h"
 #include "screen.h"
-#include "scripts/sceneTable.h"
+#include "scripts/navigation.h"
 #include "theme.h"
 
 namespace quill::menus {

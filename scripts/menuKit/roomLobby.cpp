@@ -1,6 +1,7 @@
 #include "scripts/menuKit/roomLobby.h"
 
 #include "platform/services.h"
+#include "sceneNames.h"
 #include "scripts/menuKit/menuServices.h"
 
 namespace quill::menus {
@@ -78,8 +79,8 @@ void RoomLobby::beginGame(const std::string& otherPlayer, const std::string& roo
     g.matchId = room;
     if (cancelRunning_) cancelRunning_();
     auto& scenes = app_->engine().scenes();
-    if (g.isHost == 1) scenes.gotoScene("scripts.multiplayerGameP1", "moveFromRight");
-    else if (g.isGuest == 1) scenes.gotoScene("scripts.multiplayerGameP2", "moveFromRight");
+    if (g.isHost == 1) scenes.gotoScene(scene::kMatchHost, eng::Effect::MoveFromRight);
+    else if (g.isGuest == 1) scenes.gotoScene(scene::kMatchGuest, eng::Effect::MoveFromRight);
 }
 
 void RoomLobby::doDat() {

@@ -15,7 +15,7 @@
 #include "round/roundScene.h"
 #include "scripts/challengeRuns/challengeEnding.h"
 #include "scripts/challengeRuns/challengesMenu.h"
-#include "scripts/sceneTable.h"
+#include "scripts/registry.h"
 
 namespace challengetest {
 

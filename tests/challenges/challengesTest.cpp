@@ -185,7 +185,7 @@ void ComboDraw::comboDraw(bool standInCombo) {
         boot(15);
         gametest::StandInScene* combo = nullptr;
         // A stand-in over the real run counts its loads.
-        if (standInCombo) combo = standIn(quill::challenges::kComboScene);
+        if (standInCombo) combo = standIn(quill::scene::kCombo);
         ASSERT_EQ(run("tap name:card6\nwait 50\nexpect Combo\ntap name:playButton\nwait 50"), "");
         EXPECT_EQ(storedCoins(), 5) << "paid before the draw starts";
         EXPECT_TRUE(g().myDecided.empty());
@@ -210,7 +210,7 @@ void ComboDraw::comboDraw(bool standInCombo) {
             ASSERT_EQ(run("expect " + quill::challenges::comboCaption(r, chosen)), "");
         }
         ASSERT_EQ(run("tap Tap to Continue\ntap Tap to Continue\nwait 100\ntap 10 10\nwait 600"), "");
-        EXPECT_EQ(engine().scenes().current(), quill::challenges::kComboScene);
+        EXPECT_EQ(engine().scenes().current(), quill::scene::kCombo);
         if (combo) {
             EXPECT_EQ(combo->loads, 1);
         } else {
@@ -233,7 +233,7 @@ TEST_F(ComboDraw, ADrawThatLosesItsScreenPlaysAgainWithItsRules) {
         {1500, "goto scripts.playMenu fade\nwait 600\ntap name:challengesButton\nwait 100"},
     };
     boot(10.0 * std::size(cases));
-    auto* combo = standIn(quill::challenges::kComboScene);
+    auto* combo = standIn(quill::scene::kCombo);
     double coins = storedCoins();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(int(c.afterPlayMs)) + " ms, " + c.lose);
@@ -256,7 +256,7 @@ TEST_F(ComboDraw, ADrawThatLosesItsScreenPlaysAgainWithItsRules) {
 
         const int loads = combo->loads;
         ASSERT_EQ(run("tap Tap to Continue\nwait 600"), "");
-        EXPECT_EQ(engine().scenes().current(), quill::challenges::kComboScene);
+        EXPECT_EQ(engine().scenes().current(), quill::scene::kCombo);
         EXPECT_EQ(combo->loads, loads + 1);
         ASSERT_EQ(run("goto " + std::string(kMenu) + "\nwait 100\nexpect-not Handicap"), "") << "nothing owed once played";
     }

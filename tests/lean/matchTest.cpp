@@ -12,7 +12,7 @@
 #include "platform/gameService.h"
 #include "scripts/multiplayerGame.h"
 #include "scripts/playMenu.h"
-#include "scripts/sceneTable.h"
+#include "scripts/registry.h"
 
 namespace {
 

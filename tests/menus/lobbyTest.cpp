@@ -6,7 +6,7 @@
 
 #include "../support/gameFixture.h"
 #include "../support/redisServer.h"
-#include "scripts/sceneTable.h"
+#include "scripts/registry.h"
 #include "scripts/playMenu.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "../support/gameFixture.h"
 #include "golden.h"
-#include "scripts/sceneTable.h"
+#include "scripts/registry.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "records/dayKey.h"
 #include "records/records.h"
 #include "scripts/menuKit/goalsPanel.h"
-#include "scripts/sceneTable.h"
+#include "scripts/registry.h"
 #include "scripts/statScreen.h"
 #include "scripts/tutorial.h"
 

@@ -5,7 +5,7 @@
 
 #include "../support/gameFixture.h"
 #include "../support/redisServer.h"
-#include "scripts/sceneTable.h"
+#include "scripts/registry.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "gameFixture.h"
 #include "records/records.h"
-#include "scripts/sceneTable.h"
+#include "scripts/registry.h"
 #include "round/results.h"
 #include "round/roundScene.h"
 #include "round/wordRound.h"

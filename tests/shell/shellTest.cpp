@@ -11,7 +11,9 @@
 #include "records/goals.h"
 #include "menuEntry.h"
 #include "records/records.h"
-#include "scripts/sceneTable.h"
+#include "round/roundScene.h"
+#include "scripts/navigation.h"
+#include "scripts/registry.h"
 #include "scripts/transitionScreen.h"
 #include "theme.h"
 
@@ -352,9 +354,9 @@ TEST_F(ShellTest, PlayAgainThroughTheRelayRunsTheTargetsSetUpAgain) {
         {"multiplayer", "scripts.playMenu"},
         {"", "scripts.playMenu"},
     };
-    // A mode whose scene this build lacks leads to the play menu too.
+    // A relayed mode whose scene this game lacks leads to the play menu too.
     for (const auto& row : quill::sceneTable())
-        if (*row.replay && !row.make && !engine().scenes().has(row.name)) cases.push_back({row.replay, "scripts.playMenu"});
+        if (row.relayed && !engine().scenes().has(row.name)) cases.push_back({row.replay, "scripts.playMenu"});
     int taLoads = 1, cwLoads = 0, pmLoads = playMenu->loads;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.replay);
@@ -648,8 +650,9 @@ TEST_F(MenuEntryTest, ResetsTheHandOverValuesAndSilencesMusicWhenOff) {
 
 } // namespace
 
-// Every game screen in the scene table shows under its row's screen tag, and the relay starts it
-// again by its row's replay name.
+// Every game screen in the scene table shows under its row's screen tag and plays with its row's
+// replay name and leaderboard; the relay starts a relayed row again by its replay name and sends the
+// others' (Combo's) to the play menu.
 TEST_F(ShellTest, GameScreensCarryTheirRowsNames) {
     quill::registerScenes(app());
     ASSERT_EQ(run("set-record statTable [0]"), "");
@@ -659,11 +662,15 @@ TEST_F(ShellTest, GameScreensCarryTheirRowsNames) {
     for (const auto& row : quill::sceneTable()) {
         EXPECT_TRUE(names.insert(row.name).second) << "twice in the table: " << row.name;
         if (*row.replay) {
-            EXPECT_EQ(quill::relayTarget(row.replay), row.name);
+            EXPECT_EQ(quill::relayTarget(row.replay), row.relayed ? row.name : "scripts.playMenu") << row.replay;
         }
-        if (!row.make || !*row.screenTag) continue;
+        if (!*row.screenTag) continue;
         SCOPED_TRACE(row.name);
         ASSERT_EQ(run(std::string("goto ") + row.name + "\nwait 300\nexpect-scene " + row.name), "");
         EXPECT_EQ(g().currentScreen, row.screenTag);
+        auto* game = dynamic_cast<qround::RoundScene*>(engine().scenes().find(row.name));
+        ASSERT_NE(game, nullptr) << "a screen tag on a scene that is no game screen";
+        EXPECT_EQ(game->round().settings().replayName, row.replay);
+        EXPECT_EQ(game->round().settings().leaderboard, row.leaderboard);
     }
 }

@@ -1,8 +1,11 @@
 // The small units: stopwatch, number helpers, relay table, the text dialog.
+#include <map>
+
 #include "../support/gameFixture.h"
 #include "popUp.h"
 #include "platform/textBox.h"
-#include "scripts/sceneTable.h"
+#include "scripts/navigation.h"
+#include "scripts/registry.h"
 #include "scripts/transitionScreen.h"
 #include "stopwatch.h"
 #include "theme.h"
@@ -98,6 +101,18 @@ TEST(Relay, EveryReplayNameAndTheRest) {
         {"", "scripts.playMenu"},
     };
     for (auto [name, scene] : cases) EXPECT_EQ(quill::relayTarget(name), scene) << name;
+}
+
+// The table of names and the makers speak of the same scenes, each once: a row without a maker is a
+// scene every change to lands on the play menu, a maker without a row one that no game screen's names
+// or relay lookup can reach.
+TEST(SceneRegistry, EveryRowHasOneMakerAndEveryMakerARow) {
+    std::map<std::string, int> makers;
+    for (const auto& m : quill::sceneMakers()) {
+        EXPECT_NO_THROW(quill::sceneRow(m.name)) << m.name;
+        ++makers[m.name];
+    }
+    for (const auto& row : quill::sceneTable()) EXPECT_EQ(makers[row.name], 1) << row.name;
 }
 
 // Every screen's colours come from these rows, so each entry is written out here on its own rather

@@ -13,7 +13,7 @@
 #include "platform/tableFile.h"
 #include "records/dayKey.h"
 #include "records/records.h"
-#include "scripts/sceneTable.h"
+#include "scripts/registry.h"
 #include "scripts/store/catalogue.h"
 #include "scripts/store/purchaseDesk.h"
 #include "scripts/themeStore.h"
