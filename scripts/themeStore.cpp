@@ -2,15 +2,44 @@
 // The tabs, the COINS overlay and the prize spin are in scripts/store/.
 #include "scripts/themeStore.h"
 
+#include "menuEntry.h"
+#include "platform/kvStore.h"
 #include "platform/services.h"
 #include "records/dayKey.h"
-#include "menuEntry.h"
 #include "records/records.h"
 #include "scripts/menuKit/menuServices.h"
+#include "scripts/store/avatarsTab.h"
+#include "scripts/store/coinShop.h"
+#include "scripts/store/pager.h"
+#include "scripts/store/prizeSpin.h"
+#include "scripts/store/themesTab.h"
 
 namespace quill {
 
 using namespace menus;
+
+struct ThemeStore::Visit {
+    explicit Visit(plat::TablePtr themes) : purse(std::move(themes)) {}
+    // Stops what would run on by itself (the clamp, the video poll, a spin) and the paging, when a
+    // rebuild replaces this visit while its group is still on its way out.
+    void stop() {
+        clampTimer.cancel();
+        if (shop) shop->stopVideoPoll();
+        if (spin) spin->close();
+        if (pager) pager->release();
+    }
+
+    store::Frame frame;
+    store::Purse purse;
+    std::unique_ptr<store::Pager> pager;
+    std::shared_ptr<eng::Rect> tabRects[2];
+    std::shared_ptr<eng::Text> tabTexts[2];
+    int themeIsActive = 0;  // the selected tab: 0 Themes, 1 Avatars
+    std::unique_ptr<store::Tab> tab;
+    std::unique_ptr<store::CoinShop> shop;
+    std::unique_ptr<store::PrizeSpin> spin;
+    eng::Handle clampTimer;
+};
 
 void openCoinShop(App& app) {
     app.g.openStore = true;
@@ -21,8 +50,10 @@ ThemeStore::ThemeStore(App& app) : GameScene(app), desk_(app) {
     desk_.onCredit = [this] { updateCoins(); };
 }
 
+ThemeStore::~ThemeStore() = default;
+
 void ThemeStore::load() {
-    ++visit_;
+    ++entry_;
     L_ = computeLayout(app());
     notch_ = g().isNotched ? L_.H / 18 : 0;
     g().currentScreen = "mainMenu";
@@ -32,8 +63,6 @@ void ThemeStore::load() {
     rec::Records& r = app().records();
     themeOptions_ = r.read(rec::keys::themeTable);
     avatarOptions_ = r.read(rec::keys::avatarTable);
-    currentCoins_ = balance();
-    coinUpdaters_.clear();
     g().rSeed = 0;
     g().universalPause = false;
     achs_ = r.achTable(rec::ach::menuCreatedLength);
@@ -47,78 +76,68 @@ void ThemeStore::load() {
     g().myDate = {};
 }
 
-int ThemeStore::balance() const {
-    return themeOptions_ ? static_cast<int>(themeOptions_->num(rec::theme::coins, 0)) : 0;
+void ThemeStore::left() {
+    visit_.reset();
+    previous_.reset();
 }
 
-void ThemeStore::setBalance(int coins) { themeOptions_->set(rec::theme::coins, coins); }
-
-void ThemeStore::click() { playClick(app()); }
+int ThemeStore::currentPage() const { return visit_ ? visit_->pager->current() : 1; }
+int ThemeStore::selectedTab() const { return visit_ ? visit_->themeIsActive : 0; }
+int ThemeStore::numPage() const { return visit_ ? visit_->pager->count() : 1; }
+bool ThemeStore::isCoinsOpen() const { return visit_ && visit_->shop->isOpen(); }
+bool ThemeStore::isSpinOpen() const { return visit_ && visit_->spin && visit_->spin->isOpen(); }
 
 void ThemeStore::build(eng::Group& view) {
     const float W = L_.W, H = L_.H, x0 = L_.left, y0 = L_.top;
-    const int theme = app().activeTheme();
-    themePage_.reset();
-    packPage_.reset();
-    coins_.reset();
-    spin_.reset();
-    themeButtons_.clear();
-    themeButtonLabels_.clear();
-    themeCategoryLabels_.clear();
-    themePageDots_.clear();
-    packTiles_.clear();
-    packLabels_.clear();
-    avatarTitle_.reset();
-    coinButton_.reset();
-    coinText_.reset();
+    const int active = app().activeTheme();
+    // A rebuild: the last visit stays until its group is gone, but runs nothing more.
+    if (visit_) visit_->stop();
+    previous_ = std::move(visit_);
+    visit_ = std::make_unique<Visit>(themeOptions_);
+    Visit& v = *visit_;
 
     // The frame with the store's narrower banner, all of it lowered on a notched screen.
     const MenuFrame frame =
         makeMenuFrame(view, app(), L_, {.bannerName = "wordBanner", .title = "Store", .bannerShape = kStoreBanner});
     for (const auto& o : frame.topRow()) o->y += notch_;
-    background_ = frame.background;
-    if (isPictureTheme(theme)) background_->setFillColor(kWhite);
-    wordBanner_ = frame.banner.bar;
-    logoText_ = frame.banner.title;
+    v.frame = {.background = frame.background, .banner = frame.banner.bar, .back = frame.back.button,
+               .backing = frame.back.backing};
+    if (isPictureTheme(active)) v.frame.background->setFillColor(kWhite);
     // The title keeps its day colour at night.
-    setNightRole(logoText_, NightRole::Day);
-    backButton_ = frame.back.button;
-    bButtonBacking_ = frame.back.backing;
+    setNightRole(frame.banner.title, NightRole::Day);
 
-    pageGroup_ = eng::newGroup(view);
-    pageGroup_->name = "pageGroup";
-    isOnTheme_ = true;
-    swipeSurface_ = background_;
+    auto pages = eng::newGroup(view);
+    pages->name = "pageGroup";
+    v.pager = std::make_unique<store::Pager>(engine(), sched(), pages, W);
+    openThemes();
 
-    createThemeSection();
-
-    // The tab bar, in the colours setTheme has just set.
+    // The tab bar, in the colours the theme has just set.
     const char* const names[2] = {"Themes", "Avatars"};
     for (int i = 0; i < 2; ++i) {
-        tabRects_[i] = eng::newRect(view, x0 + W / 4 + i * W / 2, y0 + H - H / 12 - H / 40, W / 2, H / 20);
-        tabRects_[i]->name = i == 0 ? "themesTab" : "avatarsTab";
-        setNightRole(tabRects_[i], NightRole::Accent);
-        tabTexts_[i] = label(view, names[i], "GeosansLight", W / 15, tabRects_[i]->x, tabRects_[i]->y, kWhite);
-        onTapDo(tabRects_[i], [this, i] { realChoice(i + 1); });
+        v.tabRects[i] = eng::newRect(view, x0 + W / 4 + i * W / 2, y0 + H - H / 12 - H / 40, W / 2, H / 20);
+        v.tabRects[i]->name = i == 0 ? "themesTab" : "avatarsTab";
+        setNightRole(v.tabRects[i], NightRole::Accent);
+        v.tabTexts[i] = label(view, names[i], "GeosansLight", W / 15, v.tabRects[i]->x, v.tabRects[i]->y, kWhite);
+        onTapDo(v.tabRects[i], [this, i] { realChoice(i + 1); });
     }
-    themeIsActive_ = 0;
-    app().setTheme(myObjects_);
-    switchChoice();
-    switchChoice();
+    v.themeIsActive = 0;
+    theme();
+    paintTabBar();
 
     // The pages lie above everything so far; at night the veil lies above them.
-    nightVeil_ = newNightVeil(view, L_.geometry, g().isNightMode);
-    clampTimer_ = sched().onFrame([this](double) { checkScreen(); });
+    v.frame.veil = newNightVeil(view, L_.geometry, g().isNightMode);
+    v.shop = std::make_unique<store::CoinShop>(app(), L_, notch_, view, sched(), v.frame.veil, desk_, todayKey_);
+    v.clampTimer = sched().onFrame([this](double) {
+        if (visit_) visit_->pager->clamp();
+    });
     app().inHouseAd(view);
-    onTapDo(backButton_, [this] { goToOptions(); });
-    view.moveToFront(pageGroup_.get());
+    onTapDo(v.frame.back, [this] { goToOptions(); });
+    view.moveToFront(pages.get());
     nightMode();
 
-    // The video's hooks and the ways into the COINS overlay.
-    myFirstObj_.reset();
-    mySecondObj_.reset();
+    // The video's hook, and the banner's way into the COINS overlay (the tabs' coin counts have their own).
     g().mfunc = [this] { rewardSpinner(); };
-    wireCoinTaps();
+    onTapDo(v.frame.banner, [this] { iapStore(); });
 
     // The ways in that open the Avatars tab or the COINS overlay at once.
     if (g().changeAvi) {
@@ -136,154 +155,140 @@ void ThemeStore::build(eng::Group& view) {
         rewardSpinner(static_cast<int>(pending.asNumber()));
 }
 
-void ThemeStore::makeCoinHeader() {
-    eng::Group& v = view();
+store::TabKit ThemeStore::kit() {
+    Visit& v = *visit_;
+    return {.app = app(), .L = L_, .notch = notch_, .view = view(), .frame = v.frame, .pager = *v.pager,
+            .purse = v.purse, .avatars = avatarOptions_, .host = *this};
+}
+
+void ThemeStore::openThemes() {
+    visit_->tab = std::make_unique<store::ThemesTab>(kit());
+    theme();
+}
+
+void ThemeStore::openAvatars() {
+    visit_->tab = std::make_unique<store::AvatarsTab>(kit());
+    theme();
+}
+
+store::CoinHeader ThemeStore::makeCoinHeader() {
+    Visit& v = *visit_;
+    eng::Group& view = this->view();
     const float W = L_.W;
-    coinButton_ = scaledIcon(v, L_, L_.icon("coin"), L_.left + 0.73f * W, wordBanner_->y);
-    coinButton_->name = "coinButton";
-    coinText_ = eng::newText(v, {.text = std::to_string(balance()), .font = "GeosansLight", .size = W / 15});
-    coinText_->anchorX = 0;
-    coinText_->x = coinButton_->x + coinButton_->width() * coinButton_->xScale / 2 + W / 60;
-    coinText_->y = wordBanner_->y;
-    coinText_->name = "coinText";
-    tag(coinText_, "buttonText");
-    setNightRole(coinText_, NightRole::Text);
-    coinUpdaters_.push_back(coinText_);
-    currentCoins_ = balance();
+    store::CoinHeader h;
+    h.icon = scaledIcon(view, L_, L_.icon("coin"), L_.left + 0.73f * W, v.frame.banner->y);
+    h.icon->name = "coinButton";
+    h.count = eng::newText(view, {.text = std::to_string(v.purse.balance()), .font = "GeosansLight", .size = W / 15});
+    h.count->anchorX = 0;
+    h.count->x = h.icon->x + h.icon->width() * h.icon->xScale / 2 + W / 60;
+    h.count->y = v.frame.banner->y;
+    h.count->name = "coinText";
+    tag(h.count, "buttonText");
+    setNightRole(h.count, NightRole::Text);
+    v.purse.show(h.count);
+    for (eng::ObjPtr o : {eng::ObjPtr(h.icon), eng::ObjPtr(h.count)}) onTapDo(o, [this] { iapStore(); });
+    return h;
 }
 
-void ThemeStore::wireCoinTaps() {
-    for (eng::ObjPtr o : {eng::ObjPtr(wordBanner_), eng::ObjPtr(coinButton_), eng::ObjPtr(coinText_)})
-        if (o) o->onTap([this](const eng::TapEvent&) { return iapStore(); });
+void ThemeStore::theme() {
+    Visit& v = *visit_;
+    std::vector<eng::ObjPtr> objects = {v.frame.back, v.frame.background, v.frame.banner};
+    if (v.tab) v.tab->addThemed(objects);
+    app().setTheme(objects);
+    if (isPictureTheme(app().activeTheme())) v.frame.background->setFillColor(kWhite);
 }
 
-void ThemeStore::forgetCount(const std::shared_ptr<eng::Text>& t) {
-    std::erase_if(coinUpdaters_, [&](const std::weak_ptr<eng::Text>& w) {
-        auto s = w.lock();
-        return !s || s == t;
-    });
-}
-
-void ThemeStore::paintTabBar() {
-    const eng::Color fill = g().isNightMode ? kNightAccent : g().mainCo;
-    for (int i = 0; i < 2; ++i) {
-        const bool selected = i == themeIsActive_;
-        tabRects_[i]->setFillColor(fill);
-        tabRects_[i]->alpha = selected ? 1.f : 0.5f;
-        tabTexts_[i]->setFillColor(selected ? kWhite : eng::Color{0.8f, 0.8f, 0.8f, 1});
-    }
-}
-
-void ThemeStore::switchChoice() {
-    themeIsActive_ = 1 - themeIsActive_;
+void ThemeStore::repaint() {
+    theme();
+    visit_->frame.backing->setFillColor(backingCircleColor(app().activeTheme()));
     paintTabBar();
-}
-
-void ThemeStore::realChoice(int target) {
-    paintTabBar();
-    if (themeIsActive_ == 0 && target != 1) {
-        destroyThemeSec();
-        createAvatarSection();
-        themeIsActive_ = 1;
-    } else if (themeIsActive_ == 1 && target != 2) {
-        destroyAvatarSection();
-        createThemeSection();
-        themeIsActive_ = 0;
-    }
-    paintTabBar();
-    wireCoinTaps();
     nightMode();
 }
 
-bool ThemeStore::swipePages(const eng::TouchEvent& ev) {
-    if (ev.phase == eng::Phase::Began) {
-        engine().setFocus(swipeSurface_);
-        focused_ = true;
-        startPos_ = prevPos_ = ev.x;
-    } else if (focused_ && ev.phase == eng::Phase::Moved) {
-        prevPos_ = ev.x;
-    } else if (focused_ && (ev.phase == eng::Phase::Ended || ev.phase == eng::Phase::Cancelled)) {
-        const float drag = ev.x - startPos_;
-        if (drag > -10 && drag < 10) {
-            // a tap, not a swipe
-        } else if (drag < -100) {
-            if (currentPage_ < numPage_) {
-                ++currentPage_;
-                moveToPage(true);
-            }
-        } else if (drag > 100) {
-            if (currentPage_ > 1) {
-                --currentPage_;
-                moveToPage(true);
-            }
-        } else {
-            moveToPage(false);
-        }
-        engine().setFocus(nullptr);
-        focused_ = false;
+void ThemeStore::paintTabBar() {
+    Visit& v = *visit_;
+    const eng::Color fill = g().isNightMode ? kNightAccent : g().mainCo;
+    for (int i = 0; i < 2; ++i) {
+        const bool selected = i == v.themeIsActive;
+        v.tabRects[i]->setFillColor(fill);
+        v.tabRects[i]->alpha = selected ? 1.f : 0.5f;
+        v.tabTexts[i]->setFillColor(selected ? kWhite : eng::Color{0.8f, 0.8f, 0.8f, 1});
     }
-    if (!isOnTheme_) avatarActionText();
-    return true;
 }
 
-void ThemeStore::moveToPage(bool pageChange) {
-    sched().cancelTweensOf(pageGroup_.get());
-    sched().tween(pageGroup_, {.x = -(currentPage_ - 1) * L_.W, .time = 400,
-                               .ease = pageChange ? eng::Ease::OutExpo : eng::Ease::InExpo});
-    if (isOnTheme_) paintDots();
-    else if (packPage_) packPage_->controlText->setText(std::to_string(currentPage_) + "/" + std::to_string(numPage_));
-}
-
-void ThemeStore::homePages() {
-    // Frames, not the clamp's millisecond, pace this engine: a new set of pages must not wait a
-    // frame to stand on its first page.
-    if (!pageGroup_) return;
-    sched().cancelTweensOf(pageGroup_.get());
-    pageGroup_->x = 0;
-}
-
-void ThemeStore::checkScreen() {
-    const float far = -(numPage_ - 1) * L_.W;
-    if (pageGroup_ && pageGroup_->x < far) pageGroup_->x = far;
+void ThemeStore::realChoice(int target) {
+    Visit& v = *visit_;
+    paintTabBar();
+    if (v.themeIsActive == 0 && target != 1) {
+        v.tab->remove();
+        openAvatars();
+        v.themeIsActive = 1;
+    } else if (v.themeIsActive == 1 && target != 2) {
+        v.tab->remove();
+        openThemes();
+        v.themeIsActive = 0;
+    }
+    paintTabBar();
+    nightMode();
 }
 
 void ThemeStore::updateCoins() {
-    if (!isOnShow()) return;
-    const std::string text = std::to_string(balance());
-    for (const auto& w : coinUpdaters_)
-        if (auto t = w.lock(); t && !t->isRemoved()) t->setText(text);
-    if (coins_) {
-        auto amount = myFirstObj_.lock();
-        auto tagText = mySecondObj_.lock();
-        if (amount && tagText && !amount->isRemoved()) {
-            amount->setText("???");
-            tagText->setText("Video Reward");
-        }
-    }
+    if (!isOnShow() || !visit_) return;
+    visit_->purse.refresh();
+    visit_->shop->afterCredit();
 }
 
 void ThemeStore::nightMode() {
-    paintMenuNight(view(), *nightVeil_, g().isNightMode);
-    if (g().isNightMode) nightVeil_->toFront();
+    eng::Rect& veil = *visit_->frame.veil;
+    paintMenuNight(view(), veil, g().isNightMode);
+    if (g().isNightMode) veil.toFront();
 }
 
 void ThemeStore::goToOptions() {
-    click();
-    click();
-    videoPoll_.cancel();
-    clampTimer_.cancel();
-    coinUpdaters_.clear();
+    playClick(app());
+    playClick(app());
+    Visit& v = *visit_;
+    v.shop->stopVideoPoll();
+    v.clampTimer.cancel();
+    // A credit from now on changes no count of this visit.
+    v.purse.forgetAll();
     if (g().lastPage.empty()) g().lastPage = "playMenu";
     g().lastScreen = "themeStore";
     changeScene(app(), sceneOfPage(g().lastPage));
 }
 
-void ThemeStore::insufficientFunds() {
-    const int visit = visit_;
+void ThemeStore::iapStore() {
+    if (!visit_ || visit_->shop->isOpen()) return;
+    visit_->shop->iapStore();
+    g().gFunc = [this] { grayOut(); };
+}
+
+void ThemeStore::grayOut() {
+    if (!isOnShow() || !visit_) return;
+    visit_->shop->grayOut();
+}
+
+void ThemeStore::shortOfCoins() {
+    const int entry = entry_;
     svc::alert(app(), "Insufficent Funds!", "You don't have enough coins to purchase this item!", {"Okay", "Get Coins"},
-               [this, visit](int choice) {
-                   if (choice == 2 && visit == visit_ && isOnShow()) iapStore();
+               [this, entry](int choice) {
+                   if (choice == 2 && entry == entry_ && isOnShow()) iapStore();
                });
+}
+
+void ThemeStore::rewardSpinner(int resumed) {
+    if (!isOnShow() || !visit_) {
+        // Paid while another screen is shown: the spin waits for the next visit.
+        app().services().store().save(store::kPendingSpinKey, plat::Value(static_cast<int>(svc::randomInt(app(), 15, 25))));
+        return;
+    }
+    Visit& v = *visit_;
+    if (v.spin && v.spin->isOpen()) {
+        v.spin->close();
+        updateCoins();
+    }
+    v.spin = std::make_unique<store::PrizeSpin>(app(), L_, view(), sched(), v.purse, [this] { updateCoins(); },
+                                                resumed);
 }
 
 } // namespace quill
