@@ -44,10 +44,17 @@ bool inRange(int t) { return t >= 0 && t < kThemeCount; }
 const char* const kNightRoleNames[] = {"background", "accent", "text", "help", "black", "day"};
 constexpr eng::Color kNightRoleColours[] = {kNightBackground, kNightAccent, kNightText, kNightHelp, kBlack, kDayBackground};
 
-void paintNightIn(eng::DisplayObject& o) {
-    if (const std::string role = o.tag("nightRole"); !role.empty())
+// The night colour of the role named by tag `key`, when the object has a known one.
+const eng::Color* nightColourOf(const eng::DisplayObject& o, const char* key) {
+    if (const std::string role = o.tag(key); !role.empty())
         for (size_t i = 0; i < std::size(kNightRoleNames); ++i)
-            if (role == kNightRoleNames[i]) o.setFillColor(kNightRoleColours[i]);
+            if (role == kNightRoleNames[i]) return &kNightRoleColours[i];
+    return nullptr;
+}
+
+void paintNightIn(eng::DisplayObject& o) {
+    if (const eng::Color* c = nightColourOf(o, "nightRole")) o.setFillColor(*c);
+    if (const eng::Color* c = nightColourOf(o, "nightStroke")) o.setStrokeColor(*c);
     // A scroll view is a group too; its page is painted with the rest.
     if (o.kind() == eng::Kind::Group || o.kind() == eng::Kind::Scroll)
         for (const auto& c : static_cast<eng::Group&>(o).children()) paintNightIn(*c);
@@ -82,6 +89,10 @@ std::string themeBackground(int t, bool withHolidays) {
 
 void setNightRole(const eng::ObjPtr& o, NightRole role) {
     if (o) o->setTag("nightRole", kNightRoleNames[static_cast<size_t>(role)]);
+}
+
+void setNightStrokeRole(const eng::ObjPtr& o, NightRole role) {
+    if (o) o->setTag("nightStroke", kNightRoleNames[static_cast<size_t>(role)]);
 }
 
 void paintNight(eng::Group& root) { paintNightIn(root); }

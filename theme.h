@@ -45,11 +45,13 @@ inline constexpr eng::Color kNightHelp = kGrey;
 inline constexpr eng::Color kNightText = kWhite;
 inline constexpr float kNightVeilAlpha = 0.4f;
 
-// What an object becomes at night. A screen tags its objects once with `setNightRole` and
-// `paintNight` recolours them all; only a screen's exceptions need code of their own.
+// What an object becomes at night. A screen tags its objects once with `setNightRole` (the fill)
+// and `setNightStrokeRole` (the outline), and `paintNight` recolours them all; only a screen's
+// exceptions need code of their own.
 enum class NightRole { Background, Accent, Text, Help, Black, Day };
 void setNightRole(const eng::ObjPtr& o, NightRole role);
-// Recolours every object under `root` that carries a night role.
+void setNightStrokeRole(const eng::ObjPtr& o, NightRole role);
+// Recolours every object under `root` that carries a night role, fill and outline.
 void paintNight(eng::Group& root);
 
 // A full-screen black veil at its place in `parent`'s drawing order; it takes no taps.

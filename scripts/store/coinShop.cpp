@@ -48,22 +48,25 @@ void CoinShop::iapStore() {
     ov.group->name = "coinsOverlay";
     eng::Group& og = *ov.group;
     // A backdrop that takes every touch, so the header, the tabs and the pager beneath stay still.
-    ov.backdrop = eng::newRect(og, x0 + W / 2, y0 + H / 2, W, H);
-    ov.backdrop->setFillColor(g.backCo);
-    eng::blockTouches(ov.backdrop);
+    auto backdrop = eng::newRect(og, x0 + W / 2, y0 + H / 2, W, H);
+    backdrop->setFillColor(g.backCo);
+    setNightRole(backdrop, NightRole::Background);
+    eng::blockTouches(backdrop);
     // The close X at the top left and the "COINS" banner, lowered on a notched screen.
     const float bannerY = y0 + H / 26;
-    ov.x = scaledIcon(og, L_, L_.icon("x"), x0 + W / 8, 0);
-    ov.x->y = y0 + H / 100 + ov.x->height() * ov.x->yScale / 2 + notch_;
-    ov.x->setFillColor(g.mainCo);
-    ov.x->name = "closeCoins";
-    ov.x->onTap([this](const eng::TapEvent&) {
+    auto close = scaledIcon(og, L_, L_.icon("x"), x0 + W / 8, 0);
+    close->y = y0 + H / 100 + close->height() * close->yScale / 2 + notch_;
+    close->setFillColor(g.mainCo);
+    close->name = "closeCoins";
+    setNightRole(close, NightRole::Accent);
+    close->onTap([this](const eng::TapEvent&) {
         closeIAP();
         return true;
     });
-    ov.banner = eng::newRect(og, x0 + W / 2, bannerY + notch_, W / 3, H / 13);
-    ov.banner->setFillColor(g.mainCo);
-    label(og, "COINS", "GeosansLight", W / 11, ov.banner->x, ov.banner->y, kDayBackground);
+    auto banner = eng::newRect(og, x0 + W / 2, bannerY + notch_, W / 3, H / 13);
+    banner->setFillColor(g.mainCo);
+    setNightRole(banner, NightRole::Accent);
+    label(og, "COINS", "GeosansLight", W / 11, banner->x, banner->y, kDayBackground);
 
     // The four packs and the free video row, each with its amount, price, picture and tag.
     const float rowW = 0.9f * W, rowH = H / 9;
@@ -75,6 +78,7 @@ void CoinShop::iapStore() {
         row->setStrokeColor(g.mainCo);
         row->strokeWidth = H / 150;
         row->name = "coinRow" + std::to_string(i);
+        setNightStrokeRole(row, NightRole::Accent);
         ov.rows.push_back(row);
         auto amount = label(og, r.amount, "GeosansLight", W / 13, x0 + 5 * W / 16, y, kBlack);
         auto price = label(og, r.price, "Varela Round", W / 11, x0 + 3 * W / 4, y, kBlack);
@@ -85,6 +89,7 @@ void CoinShop::iapStore() {
         if (*r.tag) {
             auto t = label(og, r.tag, "Valera Round", W / 30, x0 + W / 2, 0, g.mainCo);
             t->y = y + rowH / 2 - t->height();
+            setNightRole(t, NightRole::Accent);
             ov.tags.push_back(t);
         }
         row->onTap([this, i](const eng::TapEvent&) {
@@ -104,18 +109,11 @@ void CoinShop::iapStore() {
         auto tint = eng::newImage(og, "images/" + stem + "-co.png", bx, by, badge, badge);
         tint->setFillColor(g.mainCo);
         tint->name = stem + "Badge";
-        ov.badgeTints.push_back(tint);
+        setNightRole(tint, NightRole::Accent);
     }
     // At night the veil lies over the overlay too, and its theme colours give way to the night's.
     veil_->toFront();
-    if (g.isNightMode) {
-        ov.banner->setFillColor(kNightAccent);
-        ov.x->setFillColor(kNightAccent);
-        for (auto& r : ov.rows) r->setStrokeColor(kNightAccent);
-        for (auto& t : ov.tags) t->setFillColor(kNightAccent);
-        for (auto& b : ov.badgeTints) b->setFillColor(kNightAccent);
-        ov.backdrop->setFillColor(kNightBackground);
-    }
+    if (g.isNightMode) paintNight(og);
 }
 
 bool CoinShop::isRedeemed() const {
@@ -136,15 +134,14 @@ void CoinShop::redeemedLook() {
     ov.amounts[4]->setFillColor(kWhite);
     ov.rows[4]->setFillColor(0.8f, 0.8f, 0.8f);
     ov.rows[4]->setStrokeColor(eng::Color{0.6f, 0.6f, 0.6f, 1});
-    if (app_.g.isNightMode) {
-        ov.rows[4]->setStrokeColor(kNightAccent);
-        ov.tags[3]->setFillColor(kNightAccent);
-    }
 }
 
 void CoinShop::grayOut() {
     retReward_ = app_.records().rewardGot();
-    if (ov_) redeemedLook();
+    if (!ov_) return;
+    redeemedLook();
+    // The greyed row keeps the night's outline and tag.
+    if (app_.g.isNightMode) paintNight(*ov_->group);
 }
 
 void CoinShop::afterCredit() {

@@ -48,11 +48,8 @@ private:
 
     struct Overlay {
         std::shared_ptr<eng::Group> group;
-        std::shared_ptr<eng::Rect> backdrop, banner;
-        std::shared_ptr<eng::Image> x;
         std::vector<std::shared_ptr<eng::Rect>> rows;
         std::vector<std::shared_ptr<eng::Text>> amounts, prices, tags;
-        std::vector<std::shared_ptr<eng::Image>> badgeTints;
     };
     std::unique_ptr<Overlay> ov_;
     std::string retReward_;  // the day of the last prize, read at each opening
