@@ -81,11 +81,12 @@ void ThemesTab::remove() {
 }
 
 void ThemesTab::paintDots() {
-    const bool themed = kit_.app.activeTheme() != 0;
+    // Dark dots on the default look; light ones on a theme, and by night, where dark ones vanish.
+    const bool light = kit_.app.activeTheme() != 0 || kit_.app.g.isNightMode;
     for (int p = 0; p < static_cast<int>(themePageDots_.size()); ++p) {
         const bool current = p + 1 == kit_.pager.current();
         auto& dot = themePageDots_[static_cast<std::size_t>(p)];
-        if (!themed) {
+        if (!light) {
             dot->setFillColor(current ? kBlack : eng::Color{0.73f, 0.73f, 0.73f, 1});
         } else {
             dot->setFillColor(kWhite);

@@ -305,6 +305,19 @@ TEST_F(StoreTest, NightVeilLiesOverTheTabsPagesAndTheCoinsOverlay) {
     EXPECT_EQ(row->stroke, quill::kNightAccent);
 }
 
+// By night the dark dots would vanish on the night background: they take the light dots of a themed store.
+TEST_F(StoreTest, PageDotsStayLightByNight) {
+    services().store().save("settingsTable", plat::Value(plat::Table::list({true, true, true})));
+    boot();
+    toStore();
+    const eng::Color halfWhite{1, 1, 1, 0.5f};
+    EXPECT_EQ(fillOf("pageDot1"), quill::kWhite);
+    EXPECT_EQ(fillOf("pageDot2"), halfWhite);
+    ASSERT_EQ(swipe(-200), "");
+    EXPECT_EQ(fillOf("pageDot2"), quill::kWhite);
+    EXPECT_EQ(fillOf("pageDot1"), halfWhite);
+}
+
 // ---- the pager ----
 
 TEST_F(StoreTest, SwipesMoveOnePageOnlyPastAHundredPixels) {
