@@ -1,6 +1,9 @@
 // The menus played through the driver as a new player would: first launch through the tutorial,
 // the main menu to every mode and back, settings, statistics, goals, achievements, the review
 // prompt and the video prize; plus screenshots of every screen.
+#include <SDL_image.h>
+
+#include <array>
 #include <filesystem>
 #include <sstream>
 
@@ -18,6 +21,17 @@ namespace {
 using gametest::GameFixture;
 
 std::string json(const plat::TablePtr& t) { return t ? plat::toJson(plat::Value(t)).value_or("?") : "null"; }
+
+// The colour of one pixel of a screenshot, as 8-bit channels.
+std::array<int, 3> pixelAt(const std::filesystem::path& file, float x, float y) {
+    SDL_Surface* s = IMG_Load(file.c_str());
+    if (!s) return {-1, -1, -1};
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    const Uint32 p = static_cast<Uint32*>(c->pixels)[int(y) * c->pitch / 4 + int(x)];
+    SDL_FreeSurface(c);
+    SDL_FreeSurface(s);
+    return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
+}
 
 class MenusTest : public GameFixture {
 protected:
@@ -378,6 +392,39 @@ TEST_F(MenusTest, StatisticsAfterPlayedGamesAndBackToTheOpener) {
     ASSERT_EQ(run("expect Daily Play: 2\nexpect Time Attack: 20\nexpect Daily Play 1:05"), "");
     ASSERT_EQ(run("tap name:backButton\nwait 600\nexpect-scene scripts.playMenu"), "");
     EXPECT_EQ(g().lastScreen, "statScreen");
+}
+
+// The default avatar is a silhouette on its circle: between its light disc and its edge it shows the
+// circle's own colour, the theme's by day and the night accent (under the veil) by night.
+TEST_F(MenusTest, DefaultAvatarShowsItsCircleByDayAndByNight) {
+    struct Case {
+        const char* screen;
+        const char* route;
+        const char* avatar;
+        bool night;
+    };
+    const Case cases[] = {
+        {"statistics", "goto scripts.statScreen\nwait 4000", "statAvatar", false},
+        {"statistics", "goto scripts.statScreen\nwait 4000", "statAvatar", true},
+        {"goals panel", "goto scripts.mainMenu\nwait 600\ntap name:goalsButton\nwait 1000", "goalsAvatar", true},
+    };
+    const auto shot = std::filesystem::temp_directory_path() / "quillora-default-avatar.png";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + (c.night ? " by night" : " by day"));
+        TearDown();
+        services().store().save("settingsTable", plat::Value(plat::Table::list({c.night, true, true})));
+        boot();
+        ASSERT_EQ(run(std::string(c.route) + "\nshot " + shot.string()), "");
+        auto avatar = driver().findName(c.avatar);
+        ASSERT_NE(avatar, nullptr);
+        const eng::Bounds box = avatar->screenBounds();
+        const auto at = pixelAt(shot, box.centre().x, box.centre().y - 0.45f * box.height());
+        const eng::Color circle = c.night ? quill::kNightAccent : quill::kDefaultMain;
+        const float shade = c.night ? 1 - quill::kNightVeilAlpha : 1;
+        const float want[3] = {circle.r * shade * 255, circle.g * shade * 255, circle.b * shade * 255};
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(at[i], want[i], 3) << "channel " << i;
+    }
+    std::filesystem::remove(shot);
 }
 
 // Every screen in day and night mode at two sizes, for a person to look at.
