@@ -4,7 +4,9 @@
 // pipelined; their answers come back as plain values through callbacks run from inside poll(),
 // never from inside hiredis. A dropped or refused connection fails the pending callbacks (with
 // an absent value) and is tried again later; the password, when there is one, is sent first on
-// every connection and never written anywhere.
+// every connection and never written anywhere. Replies are built by functions of our own that
+// refuse what no answer of ours can be (a huge array, an oversized string, a reply nobody asked
+// for), so a server speaking garbage costs no more than a closed port.
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -40,7 +42,12 @@ struct RedisLinkOptions {
     double connectTimeoutMs = 1500; // real time allowed for a connection to open
     double replyTimeoutMs = 3000;   // real time after which a silent server counts as gone
     double retryMs = 2000;          // game time between connection attempts
+    bool announce = true;           // say on standard error when it connects and when it goes offline
 };
+
+// The most a reply may hold: items in all its arrays together, and bytes waiting to be parsed.
+inline constexpr long long kMaxReplyItems = 100000;
+inline constexpr std::size_t kMaxReplyBytes = 16u << 20;
 
 class RedisLink {
 public:
@@ -53,8 +60,9 @@ public:
     RedisLink& operator=(const RedisLink&) = delete;
 
     // Sends a command; `cb` runs from a later poll(). While offline the callback gets nothing at
-    // the next poll.
-    void command(std::vector<std::string> args, Callback cb = {});
+    // the next poll. A command the server may hold up to `blockMs` (a blocking read) is not waited
+    // for by poll() and counts as a stall only once that time and the reply timeout are over.
+    void command(std::vector<std::string> args, Callback cb = {}, double blockMs = 0);
     // Does the socket work due now: connects when it is time, sends what is waiting, reads what
     // has arrived, runs the callbacks. Waits up to `waitMs` of real time for the answers still
     // outstanding (0: never waits). `nowMs` is the game clock, which paces reconnecting.
@@ -64,8 +72,12 @@ public:
     bool isOnline() const { return state_ == State::Online; }
     // Called on every change between online and offline (the first report included).
     void setStateListener(std::function<void(bool online)> l) { stateListener_ = std::move(l); }
-    // Commands sent and not answered yet.
+    // Commands sent and not answered yet, blocking ones left out.
     std::size_t pending() const { return inFlight_; }
+    // Drops the connection (failing what is pending) and connects again at the next poll.
+    void reconnectNow();
+    // Drops the connection, failing what is pending, and stays offline until polled again.
+    void close();
     const RedisLinkOptions& options() const { return opts_; }
 
 private:
@@ -81,6 +93,7 @@ private:
     static void onReply(redisAsyncContext* ac, void* reply, void* privdata);
     static void addWrite(void* self);
     static void delWrite(void* self);
+    friend struct ReplyBuilder;
 
     RedisLinkOptions opts_;
     redisAsyncContext* ac_ = nullptr;
@@ -89,7 +102,11 @@ private:
     double nextAttemptMs_ = -1; // game time of the next connection attempt (-1: at once)
     double lastNowMs_ = 0;
     std::chrono::steady_clock::time_point connectStarted_, lastProgress_;
-    std::size_t inFlight_ = 0;
+    std::size_t inFlight_ = 0, blocking_ = 0;
+    std::chrono::steady_clock::time_point blockDeadline_;
+    // Replies the server owes (their first byte not read yet), and items of the one being read.
+    long long owed_ = 0, items_ = 0;
+    const char* refused_ = nullptr; // why a reply was refused while being read
     std::deque<std::pair<Callback, std::optional<RedisValue>>> done_;
     std::function<void(bool)> stateListener_;
     std::optional<bool> reported_;

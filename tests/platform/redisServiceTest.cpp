@@ -1,7 +1,10 @@
 // The game service on a Redis server of the test's own: games on separate data folders share the
 // boards, see each other in the picker, invite, meet in a room and exchange messages; what others
 // wrote there is checked before use; a server that goes away is offline and comes back.
+#include <poll.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -66,6 +69,69 @@ struct RedisServiceTest : ::testing::Test {
 };
 
 using Rows = std::vector<std::pair<std::string, std::int64_t>>;
+
+// A listener on a loopback port that answers whatever it is sent with the same bytes, as a server
+// speaking garbage would, and then keeps the connection open.
+class GarbageListener {
+public:
+    explicit GarbageListener(std::string answer) : answer_(std::move(answer)) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        int on = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd_, 16) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~GarbageListener() {
+        stop_ = true;
+        thread_.join();
+        for (int c : clients_) ::close(c);
+        ::close(fd_);
+    }
+    int port() const { return port_; }
+    int connections() const { return accepted_; }
+
+private:
+    void serve() {
+        while (!stop_) {
+            std::vector<pollfd> fds{{fd_, POLLIN, 0}};
+            for (int c : clients_) fds.push_back({c, POLLIN, 0});
+            if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
+            if (fds[0].revents & POLLIN) {
+                const int c = ::accept(fd_, nullptr, nullptr);
+                if (c >= 0) {
+                    clients_.push_back(c);
+                    ++accepted_;
+                }
+            }
+            for (size_t i = 1; i < fds.size(); ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                char buf[4096];
+                if (::recv(fds[i].fd, buf, sizeof buf, 0) <= 0) {
+                    ::close(fds[i].fd);
+                    std::erase(clients_, fds[i].fd);
+                    continue;
+                }
+                for (size_t sent = 0; sent < answer_.size();) {
+                    const ssize_t n = ::send(fds[i].fd, answer_.data() + sent, answer_.size() - sent, MSG_NOSIGNAL);
+                    if (n <= 0) break;
+                    sent += size_t(n);
+                }
+            }
+        }
+    }
+    std::string answer_;
+    int fd_ = -1, port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> accepted_{0};
+    std::vector<int> clients_;
+    std::thread thread_;
+};
 
 struct ScratchDirPath {
     std::filesystem::path path;
@@ -454,9 +520,50 @@ TEST_F(RedisServiceTest, APasswordGoesFirstAndAWrongOneStaysOfflineUnsaid) {
         EXPECT_EQ(ok, c.online);
     }
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("offline"), std::string::npos) << said;
+    EXPECT_NE(said.find("offline (the server refused the password)"), std::string::npos) << said;
+    EXPECT_NE(said.find("offline (the server asks for a password and none is configured)"), std::string::npos) << said;
     EXPECT_EQ(said.find("s3cret-pw"), std::string::npos) << "the password is never written out";
     EXPECT_EQ(said.find("not-it"), std::string::npos);
+}
+
+// Listeners that speak garbage where a server should be: an absurd array (which would make the
+// system library set aside a slot for each of two thousand million items), replies nobody asked
+// for (on which it would abort), a reply larger than any answer, nesting too deep. Each is refused
+// as soon as it is seen, said for what it is, and the game plays on offline.
+TEST_F(RedisServiceTest, AGarbageServerIsRefusedForWhatItIs) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"huge array", "*2147483647\r\n", "absurdly long reply"},
+        {"arrays too long together", "*2\r\n*60000\r\n" + [] {
+             std::string s;
+             for (int i = 0; i < 60000; ++i) s += ":1\r\n";
+             return s;
+         }() + "*60000\r\n", "absurdly long reply"},
+        {"unasked", "+PONG\r\n+OK\r\n:1\r\n", "a reply nobody asked for"},
+        {"huge string", "$2147483647\r\n" + std::string(17u << 20, 'x'), "oversized reply"},
+        {"deep", std::string("*1\r\n*1\r\n*1\r\n*1\r\n*1\r\n*1\r\n*1\r\n*1\r\n*1\r\n:1\r\n"), "offline"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GarbageListener garbage(c.answer);
+        plat::ServicesOptions o;
+        ASSERT_EQ(plat::parseServiceAddress("redis://127.0.0.1:" + std::to_string(garbage.port()), o.service), "");
+        testing::internal::CaptureStderr();
+        {
+            Instance g(base / c.name, o);
+            for (int i = 0; i < 10; ++i) g.advance(1000);
+            EXPECT_FALSE(gs(g).isOnline());
+            EXPECT_GE(garbage.connections(), 2) << "tried again, as it would a closed port";
+            gs(g).showLeaderboards(g.services->config().leaderboardId("tournament", "google"));
+            EXPECT_EQ(g.run("expect Game Network Offline\ntap Close"), "");
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    }
 }
 
 } // namespace
