@@ -55,6 +55,11 @@ public:
     // False (nothing sent) when this player is not in the room.
     virtual bool send(const std::string& roomId, const std::vector<std::string>& to, const std::string& message) = 0;
     virtual void leaveRoom(const std::string& roomId) = 0;
+    // One value every member of a room reads alike: the first proposal made for `key` in the room
+    // wins and `done` gets it (short lower-case words both); nullopt when this player is not in the
+    // room. On a shared service the proposal waits, like a message, for a stalled server.
+    virtual void agree(const std::string& roomId, const std::string& key, const std::string& proposal,
+                       std::function<void(std::optional<std::string>)> done) = 0;
     // Waits (real time, at most `maxMs`) for the answers outstanding; for callers that need one now.
     virtual void settle(double maxMs) { (void)maxMs; }
 };

@@ -512,4 +512,13 @@ void GameService::leaveRoom(const std::string& roomId) {
     backend_->leaveRoom(roomId);
 }
 
+void GameService::agree(const std::string& roomId, const std::string& key, const std::string& proposal,
+                        std::function<void(std::optional<std::string>)> done) {
+    log_.logCall("room agree " + key + " " + proposal);
+    auto alive = alive_;
+    backend_->agree(roomId, key, proposal, [this, alive, done = std::move(done)](std::optional<std::string> v) {
+        if (*alive && done) later([done, v] { done(v); });
+    });
+}
+
 } // namespace plat

@@ -94,6 +94,7 @@ private:
         std::vector<std::string> members; // joined players
         std::vector<std::string> invited; // invited, not yet joined
         int autoMatch = 0;                // seats still open to automatic matching
+        std::map<std::string, std::string> agreed; // GameService::agree
     };
     // A free id for a player wanting `wanted` ("local-player", then "local-player-2", ...).
     std::string enter(LocalBackend* b, const std::string& wanted);
@@ -197,6 +198,11 @@ public:
     bool sendReliable(const std::string& roomId, const std::vector<std::string>& to, const std::string& message);
     // Leaves the room; the others get "peerLeft", this player "leftRoom".
     void leaveRoom(const std::string& roomId);
+    // One value for the room that every member gets alike: the first proposal made for `key` in the
+    // room wins (both short lower-case words); `done` gets it, or nullopt when this player is not in
+    // the room. Logs "room agree <key> <proposal>".
+    void agree(const std::string& roomId, const std::string& key, const std::string& proposal,
+               std::function<void(std::optional<std::string>)> done);
     // The rooms this player is in.
     std::vector<std::string> rooms() const;
     // A room's members as known now: the others first, this player last; empty when not in it.

@@ -253,4 +253,15 @@ void LocalBackend::leaveRoom(const std::string& roomId) {
     events_.backendRoomEvent({"leftRoom", false, roomId, {}});
 }
 
+void LocalBackend::agree(const std::string& roomId, const std::string& key, const std::string& proposal,
+                         std::function<void(std::optional<std::string>)> done) {
+    auto it = hub_->rooms_.find(roomId);
+    if (it == hub_->rooms_.end() ||
+        std::find(it->second.members.begin(), it->second.members.end(), me_.playerId) == it->second.members.end()) {
+        done(std::nullopt);
+        return;
+    }
+    done(it->second.agreed.try_emplace(key, proposal).first->second);
+}
+
 } // namespace plat

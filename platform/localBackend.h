@@ -35,6 +35,9 @@ public:
     std::vector<std::string> rooms() const override;
     bool send(const std::string& roomId, const std::vector<std::string>& to, const std::string& message) override;
     void leaveRoom(const std::string& roomId) override;
+    // Answers inside the call.
+    void agree(const std::string& roomId, const std::string& key, const std::string& proposal,
+               std::function<void(std::optional<std::string>)> done) override;
 
 private:
     BackendEvents& events_;

@@ -17,6 +17,8 @@ struct ServiceSettings {
     std::string password;       // "" = none
     std::string prefix = "quillora"; // every key lives under "<prefix>:"
     int presenceSeconds = 15;   // a player not heard from for this long is gone
+    double connectTimeoutMs = 1500; // real time allowed for a connection to open
+    double replyTimeoutMs = 3000;   // real time after which a silent server counts as stalled
 
     bool isRedis() const { return kind == Kind::Redis; }
     // "local" or "redis://HOST:PORT"; never the password.

@@ -7,6 +7,8 @@
 #include "platform/gameService.h"
 #include "platform/services.h"
 #include "round/roundLook.h"
+#include "round/seededRandom.h"
+#include "round/wordLists.h"
 #include "scripts/leanRound.h"
 #include "scripts/navigation.h"
 #include "theme.h"
@@ -18,7 +20,10 @@ using nlohmann::json;
 constexpr std::size_t kMaxMoveBytes = 256;
 constexpr long long kMaxSeed = 2147483647;
 const std::string kSeedAction = "DECIDERANDOM";
+const std::string kMovesAction = "VERSION";
 const std::string kEndMark = "endGame";
+const std::string kOutcome = "outcome", kScored = "scored", kNoContest = "nocontest";
+constexpr std::size_t kMaxEarly = 32;
 } // namespace
 
 MultiplayerGame::MultiplayerGame(App& app, Role role) : RoundScene(app, settings(this, role)), role_(role) {
@@ -49,13 +54,17 @@ qround::ModeSettings MultiplayerGame::settings(MultiplayerGame* self, Role role)
     m.solved = [self](qround::RoundContext& r) {
         r.state.currentScore += 25;
         r.showLines();
-        self->sendMove(json::array({self->myScoreAction_, 25, self->myWordsAction_}));
+        self->sendScore(25, r.state.iteratorCheck, "");
     };
     m.judge = [self](qround::RoundContext& r, const std::string& guess) {
         if (!isOtherWord(r, guess)) return qround::Judgement{};
-        r.state.currentScore += 15;
-        r.showLines();
-        self->sendMove(json::array({self->myScoreAction_, 15}));
+        // Each other word scores once on the word it was found for: so does the opponent's count
+        // of it, and a stream of the same word again counts for nothing on either side.
+        if (self->myOthers_.insert({r.state.iteratorCheck, guess}).second) {
+            r.state.currentScore += 15;
+            r.showLines();
+            self->sendScore(15, r.state.iteratorCheck, guess);
+        }
         return otherWordJudgement();
     };
     m.customEnd = [self](qround::RoundContext&) { self->matchEnd(); };
@@ -80,11 +89,19 @@ void MultiplayerGame::loaded() {
 
 void MultiplayerGame::beforeBuild() {
     drawn_ = holding_ = ended_ = gotEnd_ = sentEnd_ = compared_ = false;
+    seatGone_ = linkLost_ = settling_ = agreedScores_ = numbered_ = false;
+    linkDownSince_ = -1;
     oppScore_ = 0;
     oppWords_ = kWords;
-    step_ = 0;
+    step_ = oldSolves_ = 0;
+    theirSolved_ = {};
+    theirOthers_.clear();
+    myOthers_.clear();
+    early_.clear();
     outcome_.clear();
     hidden_.clear();
+    *shown_ = false;
+    shown_ = std::make_shared<bool>(true);
 }
 
 eng::ObjPtr MultiplayerGame::named(const std::string& name) const {
@@ -138,32 +155,49 @@ void MultiplayerGame::build(eng::Group& view) {
 }
 
 void MultiplayerGame::watchRoom() {
-    if (ended_ || compared_) {
+    if (compared_) {
         roomWatch_.cancel();
         return;
     }
     if (!room_ || !other_) return;
     auto& gs = app().services().gameService();
+    if (!gs.isOnline()) {
+        // The game network is gone (or stalled): the play goes on, its moves waiting to go out, and
+        // stops once that has lasted too long. Until the server answers again nothing is known of
+        // the room.
+        const double now = engine().clock().nowMs();
+        if (linkDownSince_ < 0) linkDownSince_ = now;
+        if (!ended_ && now - linkDownSince_ >= kLinkLostMs) {
+            linkLost_ = true;
+            if (!drawn_) return giveUpWaiting();
+            std::cerr << "match: the game network is gone; the match ends\n";
+            round().killClock();
+        }
+        return;
+    }
+    linkDownSince_ = -1;
     const auto rooms = gs.rooms();
-    // The room gone under this player (the shared service lost, the room expired), or the opponent's
-    // seat given up without an end (its game vanished): nothing new can come, so the play ends now
-    // rather than on a lone clock. The usual wait for the other's end still lets a move already read,
-    // and on its way to this screen, count.
+    // The room gone under this player (lost from the server, expired), or the opponent's seat given
+    // up without an end (its game vanished): nothing new can come, so the play ends now rather than
+    // on a lone clock, and there are no two ends to compare.
     const bool inRoom = std::find(rooms.begin(), rooms.end(), *room_) != rooms.end();
     const auto members = inRoom ? gs.participants(*room_) : std::vector<std::string>{};
     if (inRoom && std::find(members.begin(), members.end(), *other_) != members.end()) return;
-    if (!drawn_) {
+    if (gotEnd_) return; // its end came first: it left having ended
+    if (!drawn_ && !ended_) {
         if (inRoom) return; // before the play the guest's own wait for the seed decides
-        roomWatch_.cancel();
         std::cerr << "match: the room is gone; the match ends\n";
         return giveUpWaiting();
     }
-    roomWatch_.cancel();
-    std::cerr << (inRoom ? "match: the opponent left the room; the match ends\n" : "match: the room is gone; the match ends\n");
-    round().killClock();
+    if (!seatGone_)
+        std::cerr << (inRoom ? "match: the opponent left the room; the match ends\n" : "match: the room is gone; the match ends\n");
+    seatGone_ = true;
+    if (!ended_) round().killClock();
+    else settle(kNoContest);
 }
 
 void MultiplayerGame::left() {
+    *shown_ = false;
     // A match screen that follows has its own listener and room by now.
     if (dynamic_cast<MultiplayerGame*>(engine().scenes().find(engine().scenes().current()))) return;
     app().services().gameService().setMessageListener({});
@@ -179,11 +213,25 @@ void MultiplayerGame::sendMove(const json& move) {
     app().services().gameService().sendReliable(*room, {*other}, move.dump());
 }
 
-void MultiplayerGame::sendSeed() { sendMove(json::array({kSeedAction, role_ == Role::Host ? rSeed_ : 0})); }
+void MultiplayerGame::sendSeed() {
+    // The version of the moves goes with every seed, before any score, so the other side knows
+    // which form of them to expect even when the first seed found no listener.
+    sendMove(json::array({kMovesAction, kMoves}));
+    sendMove(json::array({kSeedAction, role_ == Role::Host ? rSeed_ : 0}));
+}
 
 void MultiplayerGame::sendEnd() {
     sentEnd_ = true;
     sendMove(json::array({nullptr, nullptr, nullptr, kEndMark}));
+}
+
+void MultiplayerGame::sendScore(int points, int word, const std::string& guess) {
+    const bool solve = points == 25;
+    sendMove(solve ? json::array({myScoreAction_, 25, myWordsAction_, nullptr, word})
+                   : json::array({myScoreAction_, 15, nullptr, nullptr, word, guess}));
+    // A game that has not said it reads numbered scores (an older one) gets them the old way too,
+    // after: one that reads them has had the numbered form first, and ignores the other from then on.
+    if (!numbered_) sendMove(solve ? json::array({myScoreAction_, 25, myWordsAction_}) : json::array({myScoreAction_, 15}));
 }
 
 void MultiplayerGame::countdownTick() {
@@ -215,16 +263,28 @@ void MultiplayerGame::startPlay() {
     round().beginPlay();
     round().nightMode();
     round().nightMode();
+    // Scores that came first are checked now, against the words drawn.
+    auto early = std::move(early_);
+    early_.clear();
+    for (const auto& mv : early) theirScore(mv[1].get<int>(), mv[4].get<int>(), mv.size() > 5 ? mv[5].get<std::string>() : "", mv.dump());
 }
 
 void MultiplayerGame::giveUpWaiting() {
     if (drawn_ || ended_) return;
     holding_ = false;
-    ended_ = true;
-    std::cerr << "match: no seed from the host; the match ends\n";
+    ended_ = compared_ = true;
+    outcome_ = "NoContest";
+    auto& gs = app().services().gameService();
+    // "No Opponent" only when the other side failed; this side's own network gone says so.
+    const bool offline = linkLost_ || !gs.isOnline();
+    std::cerr << (offline ? "match: the game network is gone before the play; the match ends\n"
+                          : "match: no seed from the host; the match ends\n");
     sendEnd();
-    if (room_) app().services().gameService().leaveRoom(*room_);
-    countdownText_->setText("No Opponent");
+    if (room_) {
+        gs.agree(*room_, kOutcome, kNoContest, {});
+        gs.leaveRoom(*room_);
+    }
+    countdownText_->setText(offline ? "Game Network Offline" : "No Opponent");
     overTimer_ = sched().after(3000, [this] { engine().scenes().gotoScene(scene::kPlayMenu, eng::Effect::None); });
 }
 
@@ -235,18 +295,47 @@ void MultiplayerGame::matchEnd() {
     holding_ = false;
     if (!sentEnd_) sendEnd();
     round().freezeTiles();
-    // A move sent just before the other's end may still be on its way: wait a little for its end.
-    if (gotEnd_) compareAndSpell();
-    else endWait_ = sched().after(kEndWaitMs, [this] { compareAndSpell(); });
+    if (gotEnd_) return settle(kScored);
+    if (seatGone_) return settle(kNoContest);
+    // A move sent just before the other's end may still be on its way: its end is waited for.
+    endWait_ = sched().after(kEndWaitMs, [this] { settle(kNoContest); });
 }
 
-void MultiplayerGame::compareAndSpell() {
+void MultiplayerGame::settle(const std::string& proposal) {
+    if (settling_ || compared_) return;
+    settling_ = true;
+    endWait_.cancel();
+    if (!room_) return verdict(std::nullopt);
+    // Both sides ask the room; the first proposal made there is the verdict of both.
+    auto shown = shown_;
+    app().services().gameService().agree(*room_, kOutcome, proposal, [this, shown](std::optional<std::string> v) {
+        if (*shown) verdict(v);
+    });
+    answerWait_ = sched().after(kAnswerMs, [this] {
+        std::cerr << "match: no verdict from the room; no contest\n";
+        compareAndSpell(true);
+    });
+}
+
+void MultiplayerGame::verdict(const std::optional<std::string>& agreed) {
+    if (compared_) return;
+    if (agreed && *agreed == kScored) {
+        agreedScores_ = true;
+        // The other's end is in the room before its verdict: it comes, or the answer wait ends it.
+        if (gotEnd_) compareAndSpell(false);
+        return;
+    }
+    compareAndSpell(true);
+}
+
+void MultiplayerGame::compareAndSpell(bool noContest) {
     if (compared_) return;
     compared_ = true;
     endWait_.cancel();
+    answerWait_.cancel();
     if (room_) app().services().gameService().leaveRoom(*room_);
     const int mine = int(round().state().currentScore);
-    outcome_ = mine > oppScore_ ? "YOUWIN" : mine == oppScore_ ? "TiedGame" : "YOULOSE";
+    outcome_ = noContest ? "NoContest" : mine > oppScore_ ? "YOUWIN" : mine == oppScore_ ? "TiedGame" : "YOULOSE";
 
     // The outcome in letter tiles where the word was, centred so that all of it fits.
     round().destroyLetters();
@@ -280,7 +369,8 @@ void MultiplayerGame::opponentEnded() {
         round().killClock();
         return;
     }
-    if (!compared_ && endWait_.isActive()) compareAndSpell();
+    if (agreedScores_) return compareAndSpell(false);
+    settle(kScored);
 }
 
 void MultiplayerGame::showOpponent() {
@@ -303,19 +393,26 @@ void MultiplayerGame::reactMove(const plat::RoomMessage& m) {
     if (!other || m.senderId != *other) return drop("not the opponent", m.message);
     if (m.message.size() > kMaxMoveBytes) return drop("too long", m.message);
     const json move = json::parse(m.message, nullptr, false);
-    if (move.is_discarded() || !move.is_array() || move.size() < 2 || move.size() > 4) return drop("not a move", m.message);
+    if (move.is_discarded() || !move.is_array() || move.size() < 2 || move.size() > 6) return drop("not a move", m.message);
     // A null slot counts as a missing one.
     auto slot = [&move](size_t i) -> const json* { return i < move.size() && !move[i].is_null() ? &move[i] : nullptr; };
-    const json *action = slot(0), *value = slot(1), *words = slot(2), *end = slot(3);
+    const json *action = slot(0), *value = slot(1), *words = slot(2), *end = slot(3), *word = slot(4), *guess = slot(5);
 
     if (!action) {
-        if (value || words || !end || *end != kEndMark) return drop("not an end", m.message);
+        if (value || words || word || guess || !end || *end != kEndMark) return drop("not an end", m.message);
         return opponentEnded();
     }
     if (!action->is_string()) return drop("no action", m.message);
     const std::string name = action->get<std::string>();
+    if (name == kMovesAction) {
+        if (words || end || word || guess || !value || !value->is_number_integer() || value->get<long long>() < 1)
+            return drop("bad version", m.message);
+        // Once said, it stays said: a later "1" (forged, say) would let the old form count again.
+        if (value->get<long long>() >= 2) numbered_ = true;
+        return;
+    }
     if (name == kSeedAction) {
-        if (words || end || !value || !value->is_number_integer()) return drop("bad seed", m.message);
+        if (words || end || word || guess || !value || !value->is_number_integer()) return drop("bad seed", m.message);
         const long long seed = value->is_number_unsigned() ? (long long)std::min<std::uint64_t>(value->get<std::uint64_t>(), kMaxSeed + 1ull)
                                                            : value->get<long long>();
         if (seed < 0 || seed > kMaxSeed) return drop("seed out of range", m.message);
@@ -327,6 +424,8 @@ void MultiplayerGame::reactMove(const plat::RoomMessage& m) {
         // The host repeats its seed through the countdown: the same one again is no news.
         if (haveSeed_ && seed == rSeed_) return;
         if (drawn_ || ended_) return drop("seed after the draw", m.message);
+        // Its listener is up now: it hears which moves this side speaks.
+        if (!haveSeed_) sendMove(json::array({kMovesAction, kMoves}));
         rSeed_ = seed;
         g().rSeed = seed;
         haveSeed_ = true;
@@ -337,12 +436,64 @@ void MultiplayerGame::reactMove(const plat::RoomMessage& m) {
     if (name != theirScoreAction_) return drop("unknown action", m.message);
     if (!value || !value->is_number_integer() || end) return drop("bad score", m.message);
     const long long points = value->get<long long>();
-    const bool solve = points == 25 && words && *words == theirWordsAction_;
-    const bool other_word = points == 15 && !words;
-    if (!solve && !other_word) return drop("bad score", m.message);
     if (compared_) return drop("after the end", m.message);
+    if (word) {
+        // The numbered form: the word it was made on, and for another word the word itself.
+        if (!word->is_number_integer() || word->get<long long>() < 1 || word->get<long long>() > kWords)
+            return drop("bad score", m.message);
+        const bool solve = points == 25 && words && *words == theirWordsAction_ && !guess;
+        const bool otherWord = points == 15 && !words && guess && guess->is_string();
+        if (!solve && !otherWord) return drop("bad score", m.message);
+        numbered_ = true;
+        if (!drawn_) {
+            // Its words are this side's too, once drawn: checked then.
+            if (early_.size() >= kMaxEarly) return drop("too many scores before the play", m.message);
+            early_.push_back(json::array({name, points, nullptr, nullptr, word->get<int>()}));
+            if (otherWord) early_.back().push_back(guess->get<std::string>());
+            return;
+        }
+        return theirScore(int(points), word->get<int>(), otherWord ? guess->get<std::string>() : "", m.message);
+    }
+    // The old form, from a game that does not number its scores: at most one solve a word.
+    if (numbered_) return drop("an unnumbered score from a game that numbers them", m.message);
+    if (slot(4) || slot(5)) return drop("bad score", m.message);
+    const bool solve = points == 25 && words && *words == theirWordsAction_;
+    const bool otherWord = points == 15 && !words;
+    if (!solve && !otherWord) return drop("bad score", m.message);
+    if (!drawn_) return drop("a score before the play", m.message);
+    if (solve) {
+        if (oppWords_ <= 0) return drop("more solves than words", m.message);
+        ++oldSolves_;
+        oppWords_ -= 1;
+    }
     oppScore_ += int(points);
-    if (solve) oppWords_ = std::max(0, oppWords_ - 1);
+    showOpponent();
+}
+
+void MultiplayerGame::theirScore(int points, int word, const std::string& guess, const std::string& text) {
+    if (compared_) return drop("after the end", text);
+    const auto& st = round().state();
+    const size_t k = size_t(word - 1);
+    if (k >= st.list25.size() || k >= st.dReps.size() || k >= st.nReps.size()) return drop("no such word", text);
+    if (theirSolved_[k]) return drop("a word solved already", text);
+    if (points == 25) {
+        if (oppWords_ <= 0) return drop("more solves than words", text);
+        theirSolved_[k] = true;
+        oppWords_ -= 1;
+    } else {
+        // Another word the opponent could have spelled there: the word's shown letters, the blanks
+        // filled, listed, and not the target; each once.
+        const std::string target = st.list25[k];
+        const std::string pattern = qround::spliceWord(target, st.dReps[k], st.nReps[k]).pattern;
+        bool fits = guess.size() == target.size() && pattern.size() == target.size() && guess != target;
+        for (size_t i = 0; fits && i < guess.size(); ++i)
+            fits = guess[i] >= 'a' && guess[i] <= 'z' && (pattern[i] == '_' || pattern[i] == guess[i]);
+        if (!fits || !(qround::checkDictionary(st.listOfWordsDup, guess, target) ||
+                       round().dictionary().contains(qround::toUpperWord(guess))))
+            return drop("not a word of that board", text);
+        if (!theirOthers_.insert({word, guess}).second) return drop("a word counted already", text);
+    }
+    oppScore_ += points;
     showOpponent();
 }
 

@@ -2,11 +2,20 @@
 // The two-player match: the host's and the guest's screen are one lean round with a role. Both play
 // the same five words from the host's seed, each solve shows on the other's right-hand side, and
 // both compare the same scores at the end. Moves travel over the game service's room; every
-// received move is checked before it counts. A room lost (the service gone) or an opponent's seat
-// given up without an end stops the play at once.
+// received move is checked before it counts, and a score move names the word it was made on, so
+// a forged stream cannot count for more than the opponent's own play could.
+//
+// One rule for a link that stalls or drops: the play goes on, the moves waiting to go out, for at
+// most kLinkLostMs; then it stops. After its end a side waits kEndWaitMs for the other's end, and
+// the room agrees on one verdict for both: the scores when both ends were exchanged, else no
+// contest. A side that cannot reach the room for the verdict within kAnswerMs calls it no contest.
+#include <array>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "nlohmann/json.hpp"
 #include "round/roundScene.h"
@@ -22,7 +31,10 @@ public:
     enum class Role { Host, Guest };
     static constexpr int kWords = 5;              // words of a match
     static constexpr double kSeedWaitMs = 10000;  // the guest's wait for the host's seed after its countdown
-    static constexpr double kEndWaitMs = 3000;    // a device's wait for the other's end before comparing
+    static constexpr double kLinkLostMs = 6000;   // the play with the game network gone, before it stops
+    static constexpr double kEndWaitMs = 4000;    // a device's wait for the other's end before it gives up on it
+    static constexpr double kAnswerMs = 3000;     // the wait for the room's verdict
+    static constexpr int kMoves = 2;              // the version of the moves this game speaks (numbered scores)
 
     MultiplayerGame(App& app, Role role);
     void build(eng::Group& view) override;
@@ -34,7 +46,7 @@ public:
     long long seed() const { return rSeed_; }
     int opponentScore() const { return oppScore_; }
     int opponentWordsLeft() const { return oppWords_; }
-    // "YOUWIN", "TiedGame" or "YOULOSE" once compared, else "".
+    // "YOUWIN", "TiedGame", "YOULOSE" or "NoContest" once decided, else "".
     const std::string& outcome() const { return outcome_; }
 
 protected:
@@ -47,14 +59,18 @@ private:
     void sendMove(const nlohmann::json& move);
     void sendSeed();
     void sendEnd();
+    void sendScore(int points, int word, const std::string& guess);
     void countdownTick();
     void startPlay();
     void giveUpWaiting();
     void matchEnd();
-    void compareAndSpell();
+    void settle(const std::string& proposal);
+    void verdict(const std::optional<std::string>& agreed);
+    void compareAndSpell(bool noContest);
     void opponentEnded();
     void watchRoom();
     void showOpponent();
+    void theirScore(int points, int word, const std::string& guess, const std::string& text);
     void drop(const std::string& why, const std::string& text) const;
     eng::ObjPtr named(const std::string& name) const;
 
@@ -66,9 +82,19 @@ private:
     bool drawn_ = false;     // the words are drawn; no seed changes them any more
     bool holding_ = false;   // the guest's countdown waits at 0 for the host's seed
     bool ended_ = false, gotEnd_ = false, sentEnd_ = false, compared_ = false;
-    int oppScore_ = 0, oppWords_ = kWords, step_ = 0;
+    bool seatGone_ = false;    // the opponent's seat was given up (or the room lost) without its end
+    bool linkLost_ = false;    // the play stopped because the game network was gone
+    bool settling_ = false;    // the verdict was asked of the room
+    bool agreedScores_ = false; // the room's verdict: the scores count
+    bool numbered_ = false;    // the opponent speaks numbered score moves
+    double linkDownSince_ = -1;
+    int oppScore_ = 0, oppWords_ = kWords, step_ = 0, oldSolves_ = 0;
+    std::array<bool, kWords> theirSolved_{};
+    std::set<std::pair<int, std::string>> theirOthers_, myOthers_; // other valid words scored, by word
+    std::vector<nlohmann::json> early_; // numbered scores that came before this side's draw
     std::string outcome_;
-    eng::Handle countdown_, seedWait_, endWait_, overTimer_, roomWatch_;
+    eng::Handle countdown_, seedWait_, endWait_, answerWait_, overTimer_, roomWatch_;
+    std::shared_ptr<bool> shown_ = std::make_shared<bool>(false); // this visit of the screen is still on
     std::shared_ptr<eng::Text> countdownText_, oppWordsText_, oppScoreText_;
     std::vector<eng::ObjPtr> hidden_;  // shown when the play begins
 };

@@ -10,6 +10,7 @@
 #include "gameFixture.h"
 #include "../support/redisServer.h"
 #include "platform/gameService.h"
+#include "round/seededRandom.h"
 #include "scripts/multiplayerGame.h"
 #include "scripts/playMenu.h"
 #include "scripts/registry.h"
@@ -41,6 +42,39 @@ struct Side {
     }
     std::string target() const { return gametest::shownTag(*driver, "wordRow", "target"); }
     std::string pattern() const { return gametest::shownTag(*driver, "wordRow", "pattern"); }
+    // The taps that spell, from the bank, another listed word that fits the blanks of the word on
+    // show; "" when there is none.
+    std::string otherWordTaps(std::string* word = nullptr) const {
+        std::map<int, char> free;
+        for (int i = 1; i <= 10; ++i)
+            if (auto t = driver->findName("tile" + std::to_string(i)); t && t->hasListener()) free[i] = t->tag("type")[0];
+        const std::string p = pattern(), t = target();
+        for (const auto& upper : match()->round().dictionary().words()) {
+            std::string w = upper;
+            for (char& c : w) c = char(std::tolower(static_cast<unsigned char>(c)));
+            if (w == t || w.size() != p.size()) continue;
+            auto left = free;
+            std::string taps;
+            bool ok = true;
+            for (size_t i = 0; ok && i < p.size(); ++i) {
+                if (p[i] != '_') {
+                    ok = p[i] == w[i];
+                    continue;
+                }
+                auto it = std::find_if(left.begin(), left.end(), [&](auto& kv) { return kv.second == w[i]; });
+                ok = it != left.end();
+                if (ok) {
+                    taps += "tap name:tile" + std::to_string(it->first) + "\n";
+                    left.erase(it);
+                }
+            }
+            if (ok) {
+                if (word) *word = w;
+                return taps;
+            }
+        }
+        return "";
+    }
     // Taps the tiles that fill the blanks of the word on show.
     void solve() const {
         std::map<int, char> free;
@@ -86,9 +120,10 @@ protected:
     // Hana invites Gus from the play menu; Gus, on his main menu, opens the invitation and joins.
     // `guestLag` holds Gus's phone still that long after Hana's match began.
     // `hostStill`: Hana's phone stands still from the moment her match screen is up until Gus's is.
-    // `guestScene` is where Gus is when the invitation comes; `atAlert` runs while its alert is up.
+    // `guestScene` is where Gus is when the invitation comes; `atAlert` runs while its alert is up;
+    // `beforeGuestScreen` once Hana's match screen is up, before Gus's phone moves on to his.
     void meet(double guestLag = 0, bool hostStill = false, const std::string& guestScene = "scripts.mainMenu",
-              const std::function<void()>& atAlert = {}) {
+              const std::function<void()>& atAlert = {}, const std::function<void()>& beforeGuestScreen = {}) {
         ASSERT_EQ(guest->run("tap name:playButton\nwait 600\nlobby listen"), "");
         ASSERT_EQ(guest->run("goto " + guestScene + "\nwait 600"), "");
         ASSERT_EQ(run("tap name:playButton\nwait 600\nlobby\ntap Make Game"), "");
@@ -109,6 +144,7 @@ protected:
         }
         ASSERT_EQ(engine().scenes().current(), "scripts.multiplayerGameP1");
         if (guestLag > 0) engine().advance(guestLag);
+        if (beforeGuestScreen) beforeGuestScreen();
         for (int i = 0; hostStill && i < 40 && guest->engine().scenes().current() != "scripts.multiplayerGameP2"; ++i)
             guest->engine().advance(50);
         if (!hostStill) both(600);
@@ -150,8 +186,9 @@ protected:
         EXPECT_EQ(guest_.match()->seed(), seed) << "seeds after the draw change nothing";
         EXPECT_EQ(host_.target(), guest_.target());
     }
-    void guestHoldsAtZero() {
-        meet(0, true);
+    // `loseFirstSeed` makes sure Hana's first seed never reaches Gus's screen.
+    void guestHoldsAtZero(const std::function<void()>& loseFirstSeed = {}) {
+        meet(loseFirstSeed ? 1 : 0, true, "scripts.mainMenu", {}, loseFirstSeed);
         // Gus's phone runs on alone: Hana's first seed went out before his listener was up, and her
         // phone, standing still, sends no other.
         auto* gu = guest_.match();
@@ -181,6 +218,27 @@ protected:
     }
     void inject(MultiplayerGame* m, const std::string& sender, const std::string& text) {
         m->reactMove({*m->app().g.matchId, sender, text});
+    }
+    // A listed word other than the target that fits the shown letters of word `k` (from 1) of the
+    // match, as that side drew it; "" when there is none.
+    static std::string fitting(MultiplayerGame* m, int k) {
+        const auto& st = m->round().state();
+        const std::string target = st.list25.at(size_t(k - 1));
+        const std::string p = qround::spliceWord(target, st.dReps.at(size_t(k - 1)), st.nReps.at(size_t(k - 1))).pattern;
+        for (const auto& upper : m->round().dictionary().words()) {
+            std::string w = upper;
+            for (char& c : w) c = char(std::tolower(static_cast<unsigned char>(c)));
+            bool fits = w.size() == p.size() && w != target;
+            for (size_t i = 0; fits && i < p.size(); ++i) fits = p[i] == '_' || p[i] == w[i];
+            if (fits) return w;
+        }
+        return "";
+    }
+    static std::string numberedSolve(const std::string& action, const std::string& words, int k) {
+        return "[\"" + action + "\",25,\"" + words + "\",null," + std::to_string(k) + "]";
+    }
+    static std::string numberedOther(const std::string& action, int k, const std::string& word) {
+        return "[\"" + action + "\",15,null,null," + std::to_string(k) + ",\"" + word + "\"]";
     }
 };
 
@@ -347,11 +405,19 @@ TEST_F(MatchTest, HostileMovesChangeNothing) {
         const std::string theirWords = onHost ? "decreaseWordsP2" : "decreaseWordsP1";
         const std::string mine = onHost ? "increaseP1Score" : "increaseP2Score";
         const auto words = m->round().state().list25;
+        // Boards with another word to make: `a` first, `c` next (if any); `solved` is one not `a`.
+        int a = 0, c = 0;
+        for (int k = 1; k <= MultiplayerGame::kWords; ++k)
+            if (!fitting(m, k).empty()) (a ? c : a) = (a && c) ? c : k;
+        ASSERT_NE(a, 0) << "no board has another word to make";
+        const int solved = a == 1 ? 2 : 1;
+        const std::string aw = fitting(m, a);
         const std::string solve = "[\"" + theirs + "\",25,\"" + theirWords + "\"]";
         struct Move {
             std::string sender, text;
         };
         const Move moves[] = {
+            {other, "[\"VERSION\",1]"}, // said to undo the numbered form, which stays
             {other, "hello"},
             {other, "{}"},
             {other, "[]"},
@@ -378,6 +444,20 @@ TEST_F(MatchTest, HostileMovesChangeNothing) {
             {other, std::string(300, '[') + std::string(300, ']')},
             {other, "[\"" + theirs + "\",25,\"" + theirWords + "\"" + std::string(400, ' ') + "]"},
             {other, "[\"" + theirs + "\",25,\"" + theirWords},
+            // Numbered, but not a move the opponent's play could make.
+            {other, numberedSolve(theirs, theirWords, 0)},
+            {other, numberedSolve(theirs, theirWords, 6)},
+            {other, "[\"" + theirs + "\",25,\"" + theirWords + "\",null,\"1\"]"},
+            {other, "[\"" + theirs + "\",25,\"" + theirWords + "\",null,1.5]"},
+            {other, "[\"" + theirs + "\",1000000000,\"" + theirWords + "\",null,1]"},
+            {other, "[\"" + theirs + "\",25,null,null,1]"},
+            {other, "[\"" + theirs + "\",15,\"" + theirWords + "\",null," + std::to_string(a) + ",\"" + aw + "\"]"},
+            {other, numberedOther(theirs, a, words.at(size_t(a - 1)))},
+            {other, numberedOther(theirs, a, "zzzzz")},
+            {other, numberedOther(theirs, a, aw + "s")},
+            {other, numberedOther(theirs, a == 1 ? 2 : 1, aw)},
+            {other, "[\"" + theirs + "\",15,null,null," + std::to_string(a) + ",7]"},
+            {other, "[\"" + theirs + "\",15,null,\"endGame\"," + std::to_string(a) + ",\"" + aw + "\"]"},
         };
         for (const auto& mv : moves) {
             SCOPED_TRACE(mv.text.substr(0, 60));
@@ -390,17 +470,53 @@ TEST_F(MatchTest, HostileMovesChangeNothing) {
             EXPECT_EQ(m->round().state().list25, words);
         }
         EXPECT_EQ((onHost ? host_ : guest_).text("scoreRight"), "0");
+        // A game that numbers its scores: the old form from it counts for nothing.
         inject(m, other, solve);
+        inject(m, other, "[\"" + theirs + "\",15]");
+        EXPECT_EQ(m->opponentScore(), 0);
+        inject(m, other, numberedSolve(theirs, theirWords, solved));
         EXPECT_EQ(m->opponentScore(), 25) << "a real move still counts";
         EXPECT_EQ(m->opponentWordsLeft(), 4);
-        inject(m, other, "[\"" + theirs + "\",15]");
+        inject(m, other, numberedSolve(theirs, theirWords, solved));
+        EXPECT_EQ(m->opponentScore(), 25) << "a word is solved once";
+        if (const std::string sw = fitting(m, solved); !sw.empty()) inject(m, other, numberedOther(theirs, solved, sw));
+        EXPECT_EQ(m->opponentScore(), 25) << "nothing more is made on a solved word";
+        inject(m, other, numberedOther(theirs, a, aw));
         EXPECT_EQ(m->opponentScore(), 40);
-        inject(m, other, "[\"" + theirs + "\",-15]");
-        inject(m, other, "[\"" + theirs + "\",15, null, null]");
-        EXPECT_EQ(m->opponentScore(), 55) << "a null slot counts as a missing one";
+        inject(m, other, numberedOther(theirs, a, aw));
+        EXPECT_EQ(m->opponentScore(), 40) << "another word counts once";
+        if (c) {
+            inject(m, other, "[\"" + theirs + "\", 15, null, null, " + std::to_string(c) + ", \"" + fitting(m, c) + "\"]");
+            EXPECT_EQ(m->opponentScore(), c == solved ? 40 : 55) << "a null slot counts as a missing one";
+        }
         m->reactMove({*m->app().g.matchId, other, "[null,null,null,\"endGame\"]"});
         EXPECT_TRUE(m->round().hasEnded()) << "the opponent's end move ends the match";
     }
+}
+
+// Hana spells another word on her board twice: the first counts 15 on both phones, the second
+// nothing on either, so the two sides still compare the same scores.
+TEST_F(MatchTest, AnotherWordCountsOnceOnBothSides) {
+    meet();
+    untilPlay();
+    std::string taps, word;
+    for (int i = 0; i < 5 && (taps = host_.otherWordTaps(&word)).empty(); ++i) {
+        ASSERT_EQ(run("tap name:skipButton"), "");
+        both(300);
+    }
+    ASSERT_FALSE(taps.empty()) << "no other word to spell on any board";
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        ASSERT_EQ(host_.otherWordTaps(), taps) << "the tiles are home again";
+        ASSERT_EQ(run(taps), "");
+        both(1600);
+        EXPECT_EQ(host_.text("scoreLeft"), "15");
+        EXPECT_EQ(guest_.match()->opponentScore(), 15);
+        EXPECT_EQ(guest_.text("scoreRight"), "15");
+    }
+    host_.solve();
+    both(300);
+    EXPECT_EQ(guest_.match()->opponentScore(), 40) << "the target still counts";
 }
 
 // The same match with each phone on its own connection to one redis-server: the moves travel through
@@ -510,11 +626,15 @@ TEST_F(RedisMatchTest, TheServerGoneMidMatchEndsItCleanlyForBoth) {
     ASSERT_NE(hostRecords.find(hostId0), std::string::npos) << hostRecords;
 
     server.stop();
-    EXPECT_TRUE(until([&] { return h->round().hasEnded() && gu->round().hasEnded(); }, 1000))
-        << "the play ends at once, not when the clock runs out";
-    EXPECT_TRUE(until([&] { return !h->outcome().empty() && !gu->outcome().empty(); }, MultiplayerGame::kEndWaitMs + 1000));
-    EXPECT_EQ(h->outcome(), "YOUWIN");
-    EXPECT_EQ(gu->outcome(), "YOULOSE");
+    // Gone is not known from out of reach: the play goes on for a while, then stops on both, and
+    // with no two ends exchanged neither can know what the other counted.
+    EXPECT_FALSE(until([&] { return h->round().hasEnded() || gu->round().hasEnded(); }, MultiplayerGame::kLinkLostMs - 1000));
+    EXPECT_TRUE(until([&] { return h->round().hasEnded() && gu->round().hasEnded(); }, 1500))
+        << "the play stops well before the clock runs out";
+    EXPECT_TRUE(until([&] { return !h->outcome().empty() && !gu->outcome().empty(); },
+                      MultiplayerGame::kEndWaitMs + MultiplayerGame::kAnswerMs + 1000));
+    EXPECT_EQ(h->outcome(), "NoContest");
+    EXPECT_EQ(gu->outcome(), "NoContest");
     lookShot("match-host-outcome-server-gone");
     guestShot("match-guest-outcome-server-gone");
     EXPECT_NE(hostLog().find("game network offline"), std::string::npos);
@@ -543,7 +663,150 @@ TEST_F(RedisMatchTest, TheServerGoneMidMatchEndsItCleanlyForBoth) {
 // score in flight at the end, a player leaving mid-match.
 TEST_F(RedisMatchTest, AScoreInFlightAtTheEndStillCountsOnBothSides) { scoreInFlightAtTheEnd(); }
 TEST_F(RedisMatchTest, ALateOrRepeatedSeedStillDealsTheSameWords) { lateOrRepeatedSeed(); }
-TEST_F(RedisMatchTest, TheGuestHoldsAtZeroUntilTheSeedComes) { guestHoldsAtZero(); }
+// Over the server a room's messages are read from its first, so the first seed is made to miss.
+TEST_F(RedisMatchTest, TheGuestHoldsAtZeroUntilTheSeedComes) {
+    guestHoldsAtZero([this] { server.run({"XTRIM", msgsKey(), "MAXLEN", "0"}); });
+}
 TEST_F(RedisMatchTest, LeavingMidMatchEndsItForTheOther) { leavingMidMatch(); }
+
+// A forged stream written into the live room under Hana's id, as any client of the server could:
+// thousands of the old unnumbered score, of one real other word, of one solve. Gus counts no more
+// of it than Hana's own play could have given: the solve once, the word once, the old form not at all.
+TEST_F(RedisMatchTest, AForgedScoreStreamCountsNoMoreThanPlayCould) {
+    meet();
+    untilPlay();
+    auto* gu = guest_.match();
+    const std::string word = fitting(gu, 2);
+    ASSERT_FALSE(word.empty());
+    const char* flood = "for i = 1, tonumber(ARGV[1]) do "
+                        "for b = 4, #ARGV do redis.call('XADD', KEYS[1], '*', 'from', ARGV[2], 'to', ARGV[3], 'body', ARGV[b]) end end "
+                        "return 1";
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(server.run({"EVAL", flood, "1", msgsKey(), "2000", hostId(), guestId(), "[\"increaseP1Score\",15]",
+                          numberedOther("increaseP1Score", 2, word), numberedSolve("increaseP1Score", "decreaseWordsP1", 3)})
+                  .integer,
+              1);
+    const bool read = until([&] { return gu->opponentScore() == 40 && guest_.text("scoreRight") == "40"; }, 3000);
+    both(1000);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(read);
+    EXPECT_EQ(gu->opponentScore(), 40) << said.substr(0, 300);
+    EXPECT_EQ(gu->opponentWordsLeft(), 4);
+    EXPECT_FALSE(gu->round().hasEnded());
+}
+
+// The server stalls (stopped where it stands) at three moments of a match. A short stall changes
+// nothing: the play goes on and both compare the same scores once it answers again. A long one
+// stops the play on both, and both call it no contest, within the bound; neither plays on alone.
+class StalledMatchTest : public RedisMatchTest {
+protected:
+    void SetUp() override {
+        // A stall is seen soon; one that is only a slow answer is ridden out like any other.
+        service.connectTimeoutMs = 200;
+        service.replyTimeoutMs = 600;
+        RedisMatchTest::SetUp();
+    }
+    // The server stopped until both games have seen it and `ms` more of their time has passed.
+    void stall(double ms) {
+        server.pause();
+        for (int i = 0; i < 100 && (services().gameService().isOnline() || guest->services().gameService().isOnline()); ++i)
+            both(50);
+        ASSERT_FALSE(services().gameService().isOnline());
+        ASSERT_FALSE(guest->services().gameService().isOnline());
+        both(ms);
+        server.resume();
+    }
+    // Both sides decided within the bound a stall may take, counted from now.
+    bool bothDecide() {
+        auto* h = host_.match();
+        auto* gu = guest_.match();
+        return h && gu && until([&] { return !h->outcome().empty() && !gu->outcome().empty(); },
+                                MultiplayerGame::kLinkLostMs + MultiplayerGame::kEndWaitMs + MultiplayerGame::kAnswerMs + 2000);
+    }
+    // Once the server answers again, nobody is left in the room.
+    void roomCleared(const std::string& room) {
+        EXPECT_TRUE(until([&] { return server.run({"EXISTS", service.prefix + ":room:{" + room + "}:members"}).integer == 0; }, 5000))
+            << "both left the room";
+    }
+    void playToTheEnd() {
+        for (int i = 0; i < 5; ++i) {
+            host_.solve();
+            ASSERT_TRUE(until([&] { return guest_.match()->opponentScore() == 25 * (i + 1); }, 3000));
+            both(1200);
+        }
+        ASSERT_TRUE(until([&] { return !host_.match()->outcome().empty() && !guest_.match()->outcome().empty(); }, 4000));
+        EXPECT_EQ(host_.match()->outcome(), "YOUWIN");
+        EXPECT_EQ(guest_.match()->outcome(), "YOULOSE");
+    }
+};
+
+TEST_F(StalledMatchTest, AShortStallInTheCountdownChangesNothing) {
+    meet();
+    const std::string room = *g().matchId;
+    stall(2000);
+    untilPlay();
+    EXPECT_EQ(guest_.match()->round().state().list25, host_.match()->round().state().list25);
+    playToTheEnd();
+    roomCleared(room);
+}
+
+TEST_F(StalledMatchTest, ALongStallInTheCountdownIsNoContestOnBoth) {
+    // Hana's first seed never reaches Gus, and her phone stands still until his screen is up: when
+    // the server stops, he holds at 0 with no seed, his own connection gone.
+    meet(1, true, "scripts.mainMenu", {}, [this] { server.run({"XTRIM", msgsKey(), "MAXLEN", "0"}); });
+    const std::string room = *g().matchId;
+    auto* h = host_.match();
+    auto* gu = guest_.match();
+    server.pause();
+    ASSERT_TRUE(until([&] { return !gu->outcome().empty(); }, MultiplayerGame::kLinkLostMs + 2000));
+    EXPECT_FALSE(gu->round().hasBegun());
+    EXPECT_EQ(guest_.text("countdown"), "Game Network Offline") << "not \"No Opponent\": his own network failed";
+    guestShot("match-guest-countdown-stalled");
+    ASSERT_TRUE(bothDecide());
+    EXPECT_EQ(h->outcome(), "NoContest");
+    EXPECT_EQ(gu->outcome(), "NoContest");
+    lookShot("match-host-outcome-stalled");
+    server.resume();
+    roomCleared(room);
+    both(3500);
+    EXPECT_EQ(guest->engine().scenes().current(), "scripts.playMenu");
+}
+
+TEST_F(StalledMatchTest, ALongStallMidPlayIsNoContestOnBoth) {
+    meet();
+    untilPlay();
+    const std::string room = *g().matchId;
+    host_.solve();
+    ASSERT_TRUE(until([&] { return guest_.match()->opponentScore() == 25; }));
+    server.pause();
+    const double start = engine().clock().nowMs();
+    ASSERT_TRUE(bothDecide());
+    EXPECT_EQ(host_.match()->outcome(), "NoContest");
+    EXPECT_EQ(guest_.match()->outcome(), "NoContest");
+    EXPECT_LT(engine().clock().nowMs() - start, 20000) << "within the bound the README gives";
+    EXPECT_NE(host_.text("timerDisplay"), "0:00") << "the clock did not run out alone";
+    server.resume();
+    roomCleared(room);
+}
+
+TEST_F(StalledMatchTest, AStallAroundTheEndStillGivesOneResult) {
+    meet();
+    untilPlay();
+    const std::string room = *g().matchId;
+    for (int i = 0; i < 4; ++i) {
+        host_.solve();
+        guest_.solve();
+        both(1200);
+    }
+    // Hana's last solve and her end go out into the stall; Gus plays on meanwhile.
+    host_.solve();
+    stall(1500);
+    ASSERT_TRUE(until([&] { return !host_.match()->outcome().empty() && !guest_.match()->outcome().empty(); }, 8000));
+    EXPECT_EQ(host_.match()->outcome(), "YOUWIN");
+    EXPECT_EQ(guest_.match()->outcome(), "YOULOSE");
+    EXPECT_EQ(guest_.match()->opponentScore(), 125);
+    EXPECT_EQ(host_.match()->opponentScore(), 100);
+    roomCleared(room);
+}
 
 } // namespace

@@ -415,8 +415,9 @@ TEST_F(TwoProcessMatchTest, TwoGamesPlayAMatchToTheEnd) {
 }
 
 // Mid-match a third client writes a solve into the room as someone else, which counts for nothing;
-// then the server dies: neither game crashes, both end the match at once with one outcome, and once
-// the server is back both reconnect with their records whole.
+// then the server dies: neither game crashes, both stop the play once the network has been gone a
+// while and, with no two ends exchanged, both call it no contest; once the server is back both
+// reconnect with their records whole.
 TEST_F(TwoProcessMatchTest, AnIntruderAndTheServerGoingMidMatch) {
     meetInMatch();
     adaSolves(25);
@@ -437,9 +438,10 @@ TEST_F(TwoProcessMatchTest, AnIntruderAndTheServerGoingMidMatch) {
     ASSERT_TRUE(aRecord && bRecord);
     ASSERT_NE(aRecord->find("[3,1,0"), std::string::npos) << *aRecord;
     server.stop();
-    untilOutcomes(5000);
-    EXPECT_EQ(a.outcome, "YOUWIN") << ada->stderrText();
-    EXPECT_EQ(b.outcome, "YOULOSE") << bea->stderrText();
+    untilOutcomes(20000);
+    EXPECT_EQ(a.outcome, "NOCONTEST") << ada->stderrText();
+    EXPECT_EQ(b.outcome, "NOCONTEST") << bea->stderrText();
+    EXPECT_NE(a.texts["timerDisplay"], "0:00") << "stopped before the clock ran out";
     ASSERT_TRUE(server.start());
     both(6000);
     for (auto* p : {ada.get(), bea.get()}) {
@@ -455,7 +457,7 @@ TEST_F(TwoProcessMatchTest, AnIntruderAndTheServerGoingMidMatch) {
 }
 
 // Bea's game dies mid-match without a word: once her presence runs out, Ada's match ends on its own
-// rather than running out its clock, with the scores she knows.
+// rather than running out its clock; with no end of Bea's to compare, it is no contest.
 TEST_F(TwoProcessMatchTest, AnOpponentThatVanishesEndsTheMatchForTheOneLeft) {
     meetInMatch();
     adaSolves(25);
@@ -464,11 +466,11 @@ TEST_F(TwoProcessMatchTest, AnOpponentThatVanishesEndsTheMatchForTheOneLeft) {
     bea->kill();
     // Her presence would run out in its own time; the test's client makes it now.
     EXPECT_EQ(server.run({"DEL", "quillora:online:" + field(*bId, "id")}).integer, 1);
-    for (int t = 0; t < 6000 && a.outcome.empty(); t += 100) {
+    for (int t = 0; t < 8000 && a.outcome.empty(); t += 100) {
         ASSERT_TRUE(ada->run("wait 100")) << ada->stderrText();
         a = look(*ada);
     }
-    EXPECT_EQ(a.outcome, "YOUWIN") << ada->stderrText();
+    EXPECT_EQ(a.outcome, "NOCONTEST") << ada->stderrText();
     EXPECT_NE(a.texts["timerDisplay"], "0:00") << "ended before the clock ran out";
     ASSERT_TRUE(ada->run("wait 5500\ntap Continue\nwait 600\nexpect-scene scripts.playMenu")) << ada->stderrText();
     EXPECT_EQ(ada->quit(), 0);

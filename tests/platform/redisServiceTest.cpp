@@ -33,10 +33,16 @@ struct RedisServiceTest : ::testing::Test {
         std::error_code ec;
         if (!base.empty()) std::filesystem::remove_all(base, ec);
     }
+    // Short waits for a silent server, so a test's stall is seen quickly.
+    bool quickToGiveUp = false;
     plat::ServiceSettings shared(int presenceSeconds = 15) {
         plat::ServiceSettings s;
         EXPECT_EQ(plat::parseServiceAddress(server.address(), s), "");
         s.presenceSeconds = presenceSeconds;
+        if (quickToGiveUp) {
+            s.connectTimeoutMs = 200;
+            s.replyTimeoutMs = 400;
+        }
         return s;
     }
     // A game on its own data folder, pointed at the server, named `name` on it.
@@ -448,15 +454,16 @@ TEST_F(RedisServiceTest, ServerGoneIsOfflineThenBackWithNothingLost) {
     EXPECT_EQ(waited->phase, "cancelled") << "a waiting room cannot fill with the service gone";
     EXPECT_FALSE(gs(host).isOnline());
     EXPECT_TRUE(contains(host.calls(), "game network offline"));
-    EXPECT_TRUE(gs(host).rooms().empty()) << "the match ends for the one left";
-    ASSERT_GE(hostRooms.size(), 2u);
-    EXPECT_EQ(hostRooms[hostRooms.size() - 2].type, "peerLeft");
-    EXPECT_EQ(hostRooms.back().type, "leftRoom");
+    // Out of reach is not gone: the room is kept until the server answers again, and what is sent
+    // to it meanwhile waits its turn.
+    EXPECT_EQ(gs(host).rooms().size(), 1u);
+    const size_t roomEventsBefore = hostRooms.size();
     std::optional<bool> submitted;
     gs(host).submitScore(board("tournament"), 777, [&](bool ok) { submitted = ok; });
-    EXPECT_FALSE(gs(host).sendReliable(hostRooms[0].roomId, {id(guest)}, "[]"));
+    EXPECT_TRUE(gs(host).sendReliable(hostRooms[0].roomId, {id(guest)}, "[]"));
     all(200);
     EXPECT_EQ(submitted, false);
+    EXPECT_EQ(hostRooms.size(), roomEventsBefore);
     auto shot = [&](const char* name) {
         if (const char* d = std::getenv("QUILLORA_SHOTS")) {
             EXPECT_TRUE(host.engine->screenshot(std::filesystem::path(d) / name));
@@ -476,6 +483,12 @@ TEST_F(RedisServiceTest, ServerGoneIsOfflineThenBackWithNothingLost) {
     EXPECT_TRUE(gs(host).isOnline());
     EXPECT_TRUE(gs(guest).isOnline());
     EXPECT_TRUE(contains(host.calls(), "game network online"));
+    // The server came back empty: only now is the room known to be gone, and the match ends for
+    // the one left.
+    EXPECT_TRUE(gs(host).rooms().empty());
+    ASSERT_GE(hostRooms.size(), roomEventsBefore + 2);
+    EXPECT_EQ(hostRooms[hostRooms.size() - 2].type, "peerLeft");
+    EXPECT_EQ(hostRooms.back().type, "leftRoom");
     gs(host).submitScore(board("tournament"), 888);
     all(200);
     EXPECT_EQ(rows(guest, board("tournament"), plat::TimeScope::AllTime), (Rows{{"Hana", 888}}));
@@ -526,6 +539,96 @@ TEST_F(RedisServiceTest, APasswordGoesFirstAndAWrongOneStaysOfflineUnsaid) {
     EXPECT_EQ(said.find("not-it"), std::string::npos);
 }
 
+// Two players in a room while the server stalls (stopped where it stands): what one sends into the
+// stall, before and after its game notices, reaches the other once the server answers again, each
+// message once and in order, although the stalled connection was given up and they went again on
+// a new one; and a leave sent into a stall reaches the room then too.
+TEST_F(RedisServiceTest, AStallLosesNothingAndWritesNothingTwice) {
+    quickToGiveUp = true;
+    auto& host = open("host", "Hana");
+    auto& guest = open("guest", "Gus");
+    std::vector<plat::RoomEvent> hostRooms;
+    std::vector<std::string> guestGot;
+    gs(host).setRoomListener([&](const plat::RoomEvent& e) { hostRooms.push_back(e); });
+    gs(guest).setMessageListener([&](const plat::RoomMessage& m) { guestGot.push_back(m.message); });
+    gs(host).createRoom({id(guest)}, 1, 1);
+    all(300);
+    ASSERT_FALSE(hostRooms.empty());
+    const std::string room = hostRooms[0].roomId;
+    gs(guest).joinRoom(room);
+    all(400);
+    ASSERT_EQ(hostRooms.back().type, "peerJoined");
+    ASSERT_TRUE(gs(host).sendReliable(room, {id(guest)}, "[1]"));
+    all(200);
+    ASSERT_EQ(guestGot, std::vector<std::string>{"[1]"});
+    auto stall = [&](const std::function<void()>& meanwhile) {
+        server.pause();
+        meanwhile();
+        for (int i = 0; i < 100 && (gs(host).isOnline() || gs(guest).isOnline()); ++i) all(100);
+        EXPECT_FALSE(gs(host).isOnline());
+        EXPECT_FALSE(gs(guest).isOnline());
+        all(1000);
+        server.resume();
+        for (int i = 0; i < 100 && !(gs(host).isOnline() && gs(guest).isOnline()); ++i) all(100);
+        all(500);
+    };
+
+    stall([&] {
+        // Into the stall, before either game has noticed it; then once they have.
+        ASSERT_TRUE(gs(host).sendReliable(room, {id(guest)}, "[2]"));
+        ASSERT_TRUE(gs(host).sendReliable(room, {id(guest)}, "[3]"));
+        all(100);
+        ASSERT_TRUE(gs(host).sendReliable(room, {id(guest)}, "[4]"));
+    });
+    EXPECT_EQ(guestGot, (std::vector<std::string>{"[1]", "[2]", "[3]", "[4]"}));
+    const char* bodies = "local out = {} for _, e in ipairs(redis.call('XRANGE', KEYS[1], '-', '+')) do "
+                         "for i = 1, #e[2], 2 do if e[2][i] == 'body' then out[#out + 1] = e[2][i + 1] end end end return out";
+    EXPECT_EQ(server.run({"EVAL", bodies, "1", "quillora:room:{" + room + "}:msgs"}).items,
+              (std::vector<std::string>{"[1]", "[2]", "[3]", "[4]"}))
+        << "each written once";
+
+    stall([&] { gs(guest).leaveRoom(room); });
+    EXPECT_EQ(hostRooms.back().type, "peerLeft") << "the leave sent into the stall reached the room";
+    EXPECT_EQ(server.run({"SMEMBERS", "quillora:room:{" + room + "}:members"}).items, std::vector<std::string>{id(host)});
+}
+
+// Idle in a room, a player's game costs the server a few commands a second: the room's messages
+// are pushed to a blocking read, not fetched again and again; and a move is read in the frame after
+// the one that sent it.
+TEST_F(RedisServiceTest, AnIdleRoomCostsTheServerNextToNothingAndAMoveIsReadAtOnce) {
+    auto& host = open("host", "Hana");
+    auto& guest = open("guest", "Gus");
+    std::vector<plat::RoomEvent> hostRooms;
+    std::vector<std::string> guestGot;
+    gs(host).setRoomListener([&](const plat::RoomEvent& e) { hostRooms.push_back(e); });
+    gs(guest).setMessageListener([&](const plat::RoomMessage& m) { guestGot.push_back(m.message); });
+    gs(host).createRoom({id(guest)}, 1, 1);
+    all(300);
+    ASSERT_FALSE(hostRooms.empty());
+    gs(guest).joinRoom(hostRooms[0].roomId);
+    all(1000);
+    ASSERT_EQ(gs(host).participants(hostRooms[0].roomId).size(), 2u);
+
+    ASSERT_EQ(server.run({"CONFIG", "RESETSTAT"}).text, "OK");
+    all(10000);
+    long long calls = 0;
+    const std::string stats = server.run({"INFO", "commandstats"}).text;
+    for (size_t at = stats.find("calls="); at != std::string::npos; at = stats.find("calls=", at + 1))
+        calls += std::atoll(stats.c_str() + at + 6);
+    // Two players for ten seconds: presence, the invitation count, a slow look at the room.
+    EXPECT_LT(calls, 2 * 10 * 3) << stats;
+
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const size_t before = guestGot.size();
+        ASSERT_TRUE(gs(host).sendReliable(hostRooms[0].roomId, {id(guest)}, "[" + std::to_string(i) + "]"));
+        host.advance(17);
+        guest.advance(17);
+        guest.advance(17);
+        EXPECT_EQ(guestGot.size(), before + 1);
+    }
+}
+
 // Listeners that speak garbage where a server should be: an absurd array (which would make the
 // system library set aside a slot for each of two thousand million items), replies nobody asked
 // for (on which it would abort), a reply larger than any answer, nesting too deep. Each is refused
@@ -564,6 +667,74 @@ TEST_F(RedisServiceTest, AGarbageServerIsRefusedForWhatItIs) {
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
     }
+}
+
+// A player's invitation hash holding a million entries, written by anyone: cleared whole at the
+// first look (well-formed or not), in one line of the log; a handful of stale and malformed ones
+// is cleared in one batch each, said once; and a real invitation still comes through.
+TEST_F(RedisServiceTest, AFloodOfInvitationsIsClearedAndTheRealOnesStillCome) {
+    auto& ada = open("ada", "Ada");
+    auto& bea = open("bea", "Bea");
+    std::vector<plat::Invitation> announced;
+    gs(bea).setInvitationListener([&](const plat::Invitation& i) { announced.push_back(i); });
+    const std::string inbox = "quillora:invites:" + id(bea);
+    server.run({"HSET", "quillora:room:{r-real}", "host", "p-zed"});
+    // Written by the server itself, two thousand fields a command: a million well-formed ones, then
+    // a few thousand that are not invitations at all.
+    const char* fill = "local b = {} for i = 1, tonumber(ARGV[1]) do b[#b + 1] = i b[#b + 1] = ARGV[2] "
+                       "if #b == 4000 then redis.call('HSET', KEYS[1], unpack(b)) b = {} end end "
+                       "return redis.call('HLEN', KEYS[1])";
+    struct Flood {
+        const char* count;
+        std::string body;
+    };
+    for (const Flood& f : {Flood{"1000000", R"({"room":"r-real","from":"p-flood","name":"F"})"}, Flood{"4000", "junk"}}) {
+        SCOPED_TRACE(f.body);
+        ASSERT_EQ(server.run({"EVAL", fill, "1", inbox, f.count, f.body}).integer, std::atoll(f.count));
+        testing::internal::CaptureStderr();
+        all(1500);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(server.run({"EXISTS", inbox}).integer, 0);
+        EXPECT_TRUE(announced.empty());
+        EXPECT_TRUE(gs(bea).invitations().empty());
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said.substr(0, 400);
+        EXPECT_NE(said.find("cleared " + std::string(f.count) + " invitations"), std::string::npos) << said.substr(0, 400);
+    }
+
+    // Ten real, ten stale (their room is gone), ten malformed.
+    std::vector<std::string> args{"HSET", inbox};
+    for (int i = 0; i < 10; ++i) {
+        const std::string n = std::to_string(i);
+        args.insert(args.end(), {"i-ok" + n, R"({"room":"r-real","from":"p-ok)" + n + R"(","name":"Ok"})"});
+        args.insert(args.end(), {"i-old" + n, R"({"room":"r-over","from":"p-old)" + n + R"(","name":"Old"})"});
+        args.insert(args.end(), {"i-bad" + n, "{\"room\":" + n + "}"});
+    }
+    server.run(args);
+    testing::internal::CaptureStderr();
+    all(1500);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(announced.size(), 10u);
+    EXPECT_EQ(server.run({"HLEN", inbox}).integer, 10) << "only the real ones are left";
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("dropped 10 malformed invitations"), std::string::npos) << said;
+
+    // A full inbox takes no more; a real invitation once there is room comes through.
+    server.run({"DEL", inbox});
+    all(1200);
+    std::vector<std::string> full{"HSET", inbox};
+    for (int i = 0; i < plat::RedisBackend::kMaxInvitations; ++i)
+        full.insert(full.end(), {"i-" + std::to_string(i), R"({"room":"r-real","from":"p-x)" + std::to_string(i) + R"(","name":"X"})"});
+    server.run(full);
+    gs(ada).createRoom({id(bea)}, 1, 1);
+    all(300);
+    EXPECT_EQ(server.run({"HLEN", inbox}).integer, plat::RedisBackend::kMaxInvitations);
+    server.run({"DEL", inbox});
+    all(1200);
+    announced.clear();
+    gs(ada).createRoom({id(bea)}, 1, 1);
+    all(1500);
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0].inviterName, "Ada");
 }
 
 } // namespace

@@ -121,6 +121,16 @@ public:
         pid_ = 0;
     }
 
+    // Stops it where it stands (SIGSTOP), as a stalled server or a frozen host would: connections
+    // stay open, nothing is answered; resume() lets it go on with everything it was sent.
+    void pause() {
+        if (pid_ > 0) ::kill(pid_, SIGSTOP);
+    }
+    void resume() {
+        if (pid_ > 0) ::kill(pid_, SIGCONT);
+    }
+    pid_t pid() const { return pid_; }
+
     // A command through the test's own connection.
     Reply run(const std::vector<std::string>& args) {
         Reply out;
