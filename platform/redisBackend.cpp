@@ -47,12 +47,6 @@ for _, m in ipairs(redis.call('SMEMBERS', KEYS[2])) do out[#out + 1] = m end
 return out
 )";
 
-// One consistent look at a room: its two seats and its members.
-constexpr char kRoomScript[] = R"(
-local seats = redis.call('HMGET', KEYS[1], 'host', 'guest')
-return {{seats[1] or '', seats[2] or ''}, redis.call('SMEMBERS', KEYS[2])}
-)";
-
 // Writes a message, once: a number the sender used already (the same message sent again after a
 // drop) is not written twice. Answers 1 written, 0 written before, -1 not in the room.
 constexpr char kSendScript[] = R"(
@@ -276,20 +270,24 @@ void RedisBackend::frame() {
     else reader_.poll(now, wait);
     if (!link_.isOnline()) return;
     const double period = std::max(1, settings_.presenceSeconds) * 1000.0 / 3;
+    const bool inRoom = !rooms_.empty();
     if (now >= nextPresenceMs_) {
         nextPresenceMs_ = now + period;
+        // One burst a period, sent together: presence and, in a room, a slow look at the room and
+        // its players and at the invitations. The rooms' messages and comings and goings are pushed;
+        // the look only catches what no push tells (a game of an older build leaving, a room that
+        // expired, a player whose game vanished), and a banner can wait during a match.
         announce();
+        if (inRoom) {
+            for (const auto& [id, r] : rooms_) checkRoom(id);
+            checkPeers();
+            pollInvitations();
+            nextInvitesMs_ = now + period;
+        }
     }
-    if (now >= nextInvitesMs_) {
+    if (!inRoom && now >= nextInvitesMs_) {
         nextInvitesMs_ = now + 1000;
         pollInvitations();
-    }
-    // The rooms' messages and comings and goings are pushed; this slow look only catches what no
-    // push tells (a game of an older build leaving, a room that expired, a player whose game vanished).
-    if (now >= nextRoomsMs_) {
-        nextRoomsMs_ = now + period;
-        for (const auto& [id, r] : rooms_) checkRoom(id);
-        checkPeers();
     }
     flushOutbox();
     read();
@@ -301,7 +299,7 @@ void RedisBackend::onlineChanged(bool online) {
     if (online) {
         // Back (or there for the first time): everything is looked at again at once; a room that
         // is gone now is given up then, not before.
-        nextPresenceMs_ = nextInvitesMs_ = nextRoomsMs_ = 0;
+        nextPresenceMs_ = nextInvitesMs_ = 0;
         announced_ = 0;
     } else {
         for (auto& o : outbox_) o->sent = false;
@@ -846,25 +844,28 @@ void RedisBackend::checkRoom(const std::string& roomId) {
     it->second.checking = true;
     auto alive = alive_;
     const std::string rk = roomKey(roomId);
-    link_.command({"EVAL", kRoomScript, "2", rk, rk + ":members"}, [this, alive, roomId](
-                                                                        const std::optional<RedisValue>& v) {
+    // Two plain reads in one write: cheaper for the server than a script, and a look now and then
+    // needs no more than that.
+    auto seats = std::make_shared<std::optional<RedisValue>>();
+    link_.command({"HMGET", rk, "host", "guest"}, [seats](const std::optional<RedisValue>& v) { *seats = v; });
+    link_.command({"SMEMBERS", rk + ":members"}, [this, alive, roomId, seats](const std::optional<RedisValue>& v) {
         if (!*alive) return;
         auto it = rooms_.find(roomId);
         if (it == rooms_.end()) return;
         Room& r = it->second;
         r.checking = false;
-        if (!v) return; // out of reach: looked at again when the server answers
-        if (!v->isArray() || v->items.size() != 2) {
+        if (!v || !*seats) return; // out of reach: looked at again when the server answers
+        if (!v->isArray() || !(*seats)->isArray()) {
             drop("a malformed answer about room " + roomId);
             return;
         }
-        const auto seats = strings(v->items[0]);
-        if (seats.size() == 2) {
-            if (isValidPlayerId(seats[0])) r.host = seats[0];
-            if (isValidPlayerId(seats[1])) r.guest = seats[1];
+        const auto& sv = (*seats)->items;
+        if (sv.size() == 2) {
+            if (sv[0].isString() && isValidPlayerId(sv[0].text)) r.host = sv[0].text;
+            if (sv[1].isString() && isValidPlayerId(sv[1].text)) r.guest = sv[1].text;
         }
         std::vector<std::string> members;
-        for (const auto& m : strings(v->items[1]))
+        for (const auto& m : strings(*v))
             if (isValidPlayerId(m)) members.push_back(m);
         membersChanged(r, std::move(members));
     });

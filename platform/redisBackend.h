@@ -122,7 +122,7 @@ private:
     RedisLink reader_; // the blocking read of the rooms' streams, open while in a room
     Player me_;
     bool headless_;
-    double nextPresenceMs_ = 0, nextInvitesMs_ = 0, nextRoomsMs_ = 0;
+    double nextPresenceMs_ = 0, nextInvitesMs_ = 0;
     unsigned announced_ = 0;
     std::map<std::string, Room> rooms_;
     int reads_ = 0;                    // reads outstanding on the reader

@@ -31,7 +31,7 @@ public:
     enum class Role { Host, Guest };
     static constexpr int kWords = 5;              // words of a match
     static constexpr double kSeedWaitMs = 10000;  // the guest's wait for the host's seed after its countdown
-    static constexpr double kLinkLostMs = 6000;   // the play with the game network gone, before it stops
+    static constexpr double kLinkLostMs = 5000;   // the play with the game network gone, before it stops
     static constexpr double kEndWaitMs = 4000;    // a device's wait for the other's end before it gives up on it
     static constexpr double kAnswerMs = 3000;     // the wait for the room's verdict
     static constexpr int kMoves = 2;              // the version of the moves this game speaks (numbered scores)

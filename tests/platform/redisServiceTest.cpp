@@ -658,9 +658,12 @@ TEST_F(RedisServiceTest, AGarbageServerIsRefusedForWhatItIs) {
         testing::internal::CaptureStderr();
         {
             Instance g(base / c.name, o);
-            for (int i = 0; i < 10; ++i) g.advance(1000);
-            EXPECT_FALSE(gs(g).isOnline());
-            EXPECT_GE(garbage.connections(), 2) << "tried again, as it would a closed port";
+            // Tried again, as it would a closed port, and never online.
+            for (int i = 0; i < 60 && garbage.connections() < 3; ++i) {
+                g.advance(500);
+                EXPECT_FALSE(gs(g).isOnline());
+            }
+            EXPECT_GE(garbage.connections(), 3);
             gs(g).showLeaderboards(g.services->config().leaderboardId("tournament", "google"));
             EXPECT_EQ(g.run("expect Game Network Offline\ntap Close"), "");
         }

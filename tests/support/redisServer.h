@@ -65,7 +65,8 @@ struct Reply {
 
 class RedisServer {
 public:
-    RedisServer() : exe_(findRedisServer()) {
+    // `extra`: more server arguments (the benchmarks raise --maxclients).
+    explicit RedisServer(std::vector<std::string> extra = {}) : exe_(findRedisServer()), extra_(std::move(extra)) {
         if (exe_.empty()) return;
         std::string tmpl = (std::filesystem::temp_directory_path() / "quillora-redis-XXXXXX").string();
         if (!mkdtemp(tmpl.data())) return;
@@ -90,6 +91,12 @@ public:
     bool start() {
         if (pid_ > 0 || exe_.empty()) return pid_ > 0;
         const std::string port = std::to_string(port_);
+        // Made before the fork: the child only execs.
+        std::vector<std::string> args{exe_, "--port", port, "--bind", "127.0.0.1", "--save", "", "--appendonly", "no"};
+        args.insert(args.end(), extra_.begin(), extra_.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
             if (::chdir(dir_.c_str()) != 0) _exit(127);
@@ -98,8 +105,7 @@ public:
                 ::dup2(devnull, 1);
                 ::dup2(devnull, 2);
             }
-            ::execl(exe_.c_str(), exe_.c_str(), "--port", port.c_str(), "--bind", "127.0.0.1", "--save", "",
-                    "--appendonly", "no", static_cast<char*>(nullptr));
+            ::execv(exe_.c_str(), argv.data());
             _exit(127);
         }
         for (int i = 0; i < 200; ++i) {
@@ -181,6 +187,7 @@ private:
     }
 
     std::string exe_;
+    std::vector<std::string> extra_;
     std::filesystem::path dir_;
     int port_ = 0;
     pid_t pid_ = 0;
