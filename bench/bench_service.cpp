@@ -399,6 +399,8 @@ void BM_IdleRoomsOneServerHolds(benchmark::State& state) {
             held = rooms;
             if (rooms > 0) cpuPerRoom = cpuShare * 1e6 / rooms; // µs of server CPU a second, per room
         }
+        if (held == steps[std::size(steps) - 1])
+            std::printf("every step stayed under 5 ms: the last is the most this machine's descriptors allow\n");
     }
     state.counters["rooms_p99_under_5ms"] = held;
     state.counters["server_cpu_us_per_s_per_idle_room"] = cpuPerRoom;
