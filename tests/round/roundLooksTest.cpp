@@ -319,10 +319,12 @@ TEST_F(RoundGame, DailyInfoLinesFollowThePixelSizeNotTheModel) {
 namespace roundtest {
 namespace {
 
-// The round as it ships, against committed pictures: the day look, the night look and the results.
-// A changed palette row, night colour or layout fails here even where no other test looks.
+// The round as it ships, against committed pictures: the day look, the night look and the results,
+// CrossWord's board with its info panel beside it, and a lean screen. A changed palette row, night
+// colour or layout fails here even where no other test looks.
 struct GoldenCase {
     const char* name;
+    const char* scene;
     bool night;
     bool results;
     friend void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
@@ -332,7 +334,7 @@ class RoundGolden : public RoundGame, public ::testing::WithParamInterface<Golde
 TEST_P(RoundGolden, MatchesTheCommittedPicture) {
     const GoldenCase& c = GetParam();
     if (c.night) seedEntry(rec::keys::settingsTable, rec::settings::nightMode, true);
-    open("scripts.timeAttack");
+    open(c.scene);
     if (c.results) {
         ASSERT_EQ(run("tap name:xButton\nwait 2500\ntap Okay\nwait 1000"), "");
     }
@@ -341,8 +343,11 @@ TEST_P(RoundGolden, MatchesTheCommittedPicture) {
     EXPECT_TRUE(gametest::matchesGolden(shot, std::filesystem::path(QUILLORA_ROUND_GOLDEN_DIR) / (std::string(c.name) + ".png")));
 }
 INSTANTIATE_TEST_SUITE_P(Screens, RoundGolden,
-                         ::testing::Values(GoldenCase{"timeAttack-day", false, false}, GoldenCase{"timeAttack-night", true, false},
-                                           GoldenCase{"timeAttack-results", false, true}),
+                         ::testing::Values(GoldenCase{"timeAttack-day", "scripts.timeAttack", false, false},
+                                           GoldenCase{"timeAttack-night", "scripts.timeAttack", true, false},
+                                           GoldenCase{"timeAttack-results", "scripts.timeAttack", false, true},
+                                           GoldenCase{"crossWord-day", "scripts.challengeRuns.crossWord", false, false},
+                                           GoldenCase{"quickPlay-day", "scripts.quickPlay", false, false}),
                          [](const auto& info) {
                              std::string n = info.param.name;
                              n.erase(std::remove(n.begin(), n.end(), '-'), n.end());
