@@ -10,6 +10,7 @@
 #include "records/records.h"
 #include "round/builtinWords.h"
 #include "round/coinBanner.h"
+#include "round/hearts.h"
 #include "round/results.h"
 #include "theme.h"
 
@@ -42,68 +43,6 @@ bool paceInterstitial(int draw, int& counter) {
 }
 
 int coinsForWords(int numWords) { return std::min(10, std::max(0, numWords * 10 / 12)); }
-
-std::string dayKeyFromDate(const quill::MyDate& d) {
-    if (d.isEmpty()) return "";
-    auto two = [](const std::string& s) { return s.size() >= 2 ? s : std::string(2 - s.size(), '0') + s; };
-    return d.year + two(d.day) + two(d.month);
-}
-
-int get_days_in_month(int month, int year) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12) return 0;
-    if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)) return 29;
-    return days[month - 1];
-}
-
-bool isNextDay(const std::string& stored, const std::string& today) {
-    if (stored.size() != 8 || today.size() != 8) return false;
-    auto num = [](const std::string& s, size_t pos, size_t n) {
-        int v = 0;
-        for (size_t i = pos; i < pos + n; ++i) {
-            if (s[i] < '0' || s[i] > '9') return -1;
-            v = v * 10 + (s[i] - '0');
-        }
-        return v;
-    };
-    const int sy = num(stored, 0, 4), sd = num(stored, 4, 2), sm = num(stored, 6, 2);
-    const int ty = num(today, 0, 4), td = num(today, 4, 2), tm = num(today, 6, 2);
-    if (sy < 0 || sd < 0 || sm < 0 || ty < 0 || td < 0 || tm < 0) return false;
-    const int last = get_days_in_month(sm, sy);
-    if (sd < last) return ty == sy && tm == sm && td == sd + 1;
-    if (sd == last && sm >= 1 && sm <= 11) return ty == sy && tm == sm + 1 && td == 1;
-    if (sd == 31 && sm == 12) return ty == sy + 1 && tm == 1 && td == 1;
-    return false;
-}
-
-const ModeSettings& RoundContext::settings() const { return round_.settings(); }
-quill::App& RoundContext::app() { return round_.app(); }
-quill::Globals& RoundContext::g() { return round_.g(); }
-plat::Table& RoundContext::statTable() { return round_.statTable(); }
-plat::Table& RoundContext::achTable() { return round_.achTable(); }
-plat::Table& RoundContext::themeTable() { return round_.themeTable(); }
-void RoundContext::markAch(std::size_t slot) { round_.markAch(slot); }
-void RoundContext::saveRecord(const char* key) { round_.saveRecord(key); }
-void RoundContext::submitScore(const std::string& key, double value) { round_.submitScore(key, value); }
-std::string RoundContext::targetStore() const { return round_.targetStore(); }
-void RoundContext::showHelp(const std::string& text) { round_.showHelp(text); }
-void RoundContext::openResults() { round_.openResults(); }
-eng::Group& RoundContext::group() { return round_.group(); }
-const quill::ScreenLayout& RoundContext::layout() const { return round_.layout(); }
-eng::Scheduler& RoundContext::sched() { return round_.sched(); }
-void RoundContext::freezeTiles() { round_.freezeTiles(); }
-void RoundContext::removeTiles() { round_.destroyLetters(); }
-bool RoundContext::won() const { return round_.won(); }
-bool RoundContext::allAtMostOneGuess() const { return round_.allAtMostOneGuess(); }
-bool RoundContext::isValidWord(const std::string& guess) const {
-    return isValidGuess(guess, state.word.choseWord, state.listOfWordsDup, round_.dictionary());
-}
-bool RoundContext::isPoolWord(const std::string& guess) const { return checkDictionary(state.listOfWordsDup, guess, state.word.choseWord); }
-bool RoundContext::isDictionaryWord(const std::string& guess) const { return round_.dictionary().contains(toUpperWord(guess)); }
-void RoundContext::showLines() { round_.showLines(); }
-void RoundContext::beginPlay() { round_.beginPlay(); }
-void RoundContext::endGame() { round_.killClock(); }
-const WordList& RoundContext::dictionary() const { return round_.dictionary(); }
 
 WordRound::WordRound(quill::GameScene& scene, ModeSettings settings)
     : scene_(scene), settings_(std::move(settings)), steps_(scene.app().engine().clock()) {}
@@ -198,12 +137,13 @@ void WordRound::build(eng::Group& view) {
 
     wordRow = eng::newGroup(view);
     wordRow->name = "wordRow";
-    if (settings_.livesRule.hearts > 0) buildHearts();
+    hearts_ = std::make_unique<Hearts>(scene_.sched(), state_, settings_.livesRule);
+    if (hearts_->any()) hearts_->build(view, layout(), wordsText->y);
 
     begun_ = !settings_.deferredStart;
     if (begun_) startGame();
     if (xButton) xButton->onTap([this](const eng::TapEvent&) { goHome(); return true; });
-    look_->finish(view, app(), std::vector<eng::ObjPtr>(livesImages.begin(), livesImages.end()));
+    look_->finish(view, app(), hearts_->objects());
 
     applyTheme();
     nightMode();
@@ -229,7 +169,7 @@ void WordRound::build(eng::Group& view) {
         o->xScale = o->yScale = look_->tileScale(layout());
         o->name = "outline";
     }
-    if (settings_.livesRule.hearts > 0) heartbeat(false);
+    if (hearts_->any()) hearts_->beat(false);
     look_->addLast(view, app());
     // Nothing to deal (an empty or missing word list): the game ends the normal way once the screen is up.
     if (begun_ && state_.word.choseWord.empty() && !abandoned_) scene_.sched().after(0, [this] { killClock(); });
@@ -630,24 +570,21 @@ void WordRound::checkWin() {
             }
         }
         std::string message;
-        if (settings_.livesRule.hearts > 0 || settings_.livesRule.countsWithoutHearts) {
-            state_.numCorrect += 1;
-            if (state_.numCorrect != settings_.livesRule.mendAfter) message = pick(settings_.praise);
-            else if (state_.numLives > 1) message = settings_.newLife;
-            else message = settings_.onFire;
-            if (state_.numCorrect == settings_.livesRule.mendAfter && state_.numLives > 1) {
-                state_.numLives -= 1;
-                replaceHeart(state_.numLives, true);
-                applyTheme();
-                nightMode();
-                state_.numCorrect = 0;
-            }
-        } else {
+        switch (hearts_->accepted()) {
+        case Hearts::Streak::Praise: message = pick(settings_.praise); break;
+        case Hearts::Streak::OnFire: message = settings_.onFire; break;
+        case Hearts::Streak::NewLife:
+            message = settings_.newLife;
+            applyTheme();
+            nightMode();
+            break;
+        case Hearts::Streak::None:
             message = pick(settings_.praise);
             if (settings_.scoreRule == ScoreRule::SecondsLeft) {
                 message += " " + std::to_string(state_.totTime) + "pts";
                 state_.currentScore += state_.totTime;
             }
+            break;
         }
         showHelp(message);
         if (settings_.keepsRecords && settings_.firstAttemptSlot && attempts == 1) {
@@ -690,20 +627,12 @@ void WordRound::checkWin() {
         if (settings_.wrongSound) playWrong();
     }
     state_.word.isDestroy = false;
-    bool tilesGoHome = true;
-    if (settings_.livesRule.hearts > 0) {
-        if (settings_.livesRule.missResetsCount) state_.numCorrect = 0;
-        if (state_.numLives <= settings_.livesRule.hearts) {
-            replaceHeart(state_.numLives, false);
-            state_.numLives += 1;
-            applyTheme();
-            nightMode();
-        }
-        tilesGoHome = state_.numLives <= settings_.livesRule.hearts;
+    if (hearts_->missed()) {
+        applyTheme();
+        nightMode();
     }
-    if (tilesGoHome) {
-        giveTimer = steps_.after(1000, [this] { giveItBack(); });
-    }
+    // With every heart broken the tiles stay in the blanks until the end.
+    if (!hearts_->allBroken()) giveTimer = steps_.after(1000, [this] { giveItBack(); });
     changeTimer = steps_.after(1000, [this] {
         state_.word.guessBuffer = state_.word.tempNewString;
         wordDisplay->setText(state_.word.guessBuffer);
@@ -835,14 +764,8 @@ void WordRound::skipWord() {
     floorClock();
     if (settings_.skipSound) playClick();
     if (settings_.skipRule == SkipRule::BreaksHeart) {
-        if (state_.numLives <= settings_.livesRule.hearts) {
-            replaceHeart(state_.numLives, false);
-            state_.numLives += 1;
-        } else {
-            skipButton->clearListeners();
-        }
-        std::vector<eng::ObjPtr> hearts(livesImages.begin(), livesImages.end());
-        app().setTheme(hearts);
+        if (!hearts_->breakNext()) skipButton->clearListeners();
+        app().setTheme(hearts_->objects());
     }
     if (settings_.refillsPool && settings_.drawRule == DrawRule::UniformPool && state_.listOfWordsDup.size() <= 1) refillPool();
     if (isPoolEmptyForNext()) {
@@ -902,9 +825,8 @@ void WordRound::killClock() {
     if (skipButton) skipButton->clearListeners();
     if (xButton) xButton->clearListeners();
     if (settings_.endSound && !settings_.quiet) app().playSound(kCompleted);
-    for (auto& h : scaleUp) h.cancel();
-    for (auto& h : scaleDown) h.cancel();
-    state_.heartbeatStopped = true;
+    if (hearts_) hearts_->stop();
+    else state_.heartbeatStopped = true;
     // Every record the end changes (statistics, achievements, coins, goals, the day played) reaches
     // the file in one transaction: a kill during the end keeps all of it or none.
     plat::SaveBatch batch(app().records().store());
@@ -1021,7 +943,8 @@ std::vector<eng::ObjPtr> WordRound::themeList() const {
     std::vector<eng::ObjPtr> list = look_ ? look_->themed() : std::vector<eng::ObjPtr>{};
     const auto board = boardObjects();
     list.insert(list.end(), board.begin(), board.end());
-    for (const auto& h : livesImages) list.push_back(h);
+    if (hearts_)
+        for (const auto& h : hearts_->objects()) list.push_back(h);
     list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
     return list;
 }
@@ -1033,68 +956,6 @@ void WordRound::applyTheme() {
 void WordRound::nightMode() {
     // The hearts keep their colour by day; at night their role paints them.
     if (look_ && view_) look_->paint(*view_, app(), boardObjects());
-}
-
-// ---------------------------------------------------------------- hearts
-
-void WordRound::buildHearts() {
-    const float W = float(layout().geometry.screenWidth), H = float(layout().geometry.screenHeight);
-    const float left = float(layout().geometry.screenLeft);
-    const int hearts = settings_.livesRule.hearts;
-    livesImages.assign(size_t(hearts), nullptr);
-    scaleUp.assign(size_t(hearts), {});
-    scaleDown.assign(size_t(hearts), {});
-    for (int i = 1; i <= hearts; ++i) {
-        auto h = eng::newImage(*view_, iconPath(layout().profile, "heart"), 0, 0);
-        // A row centred on the screen, W/6 apart.
-        const float x = left + W / 2 + (float(i) - float(hearts + 1) / 2) * W / 6;
-        h->x = x;
-        h->y = wordsText->y + h->height() + (H / 11) / 3;
-        h->setTag("themeType", "background");
-        setNightRole(h, NightRole::Black);
-        h->name = "heart" + std::to_string(i);
-        livesImages[size_t(i - 1)] = h;
-    }
-}
-
-void WordRound::replaceHeart(int slot, bool whole) {
-    if (slot < 1 || size_t(slot) > livesImages.size() || !livesImages[size_t(slot - 1)]) return;
-    auto& old = livesImages[size_t(slot - 1)];
-    const float x = old->x, y = old->y;
-    scene_.sched().cancelTweensOf(old.get());
-    // The new heart takes the old one's place in the drawing order.
-    eng::Group* parent = old->parent();
-    size_t index = parent ? parent->numChildren() : 0;
-    if (parent)
-        for (size_t i = 0; i < parent->numChildren(); ++i)
-            if (parent->child(i) == old) index = i;
-    old->removeSelf();
-    auto h = eng::newImage(*view_, iconPath(layout().profile, whole ? "heart" : "brokenHeart"), x, y);
-    view_->insert(index, h);
-    h->xScale = h->yScale = 1.5f;
-    h->setTag("themeType", "background");
-        setNightRole(h, NightRole::Black);
-    h->name = std::string(whole ? "heart" : "brokenHeart") + std::to_string(slot);
-    old = h;
-}
-
-// One phase of the beat: shrink to 1 (grow=false) or swell to 1.5; heart 3 starts the next phase.
-void WordRound::heartbeat(bool grow) {
-    if (state_.ended || state_.heartbeatStopped) return;
-    const int hearts = settings_.livesRule.hearts;
-    if (state_.numLives > hearts) {
-        state_.heartbeatStopped = true;
-        return;
-    }
-    for (int i = state_.numLives; i <= hearts && size_t(i) <= livesImages.size(); ++i) {
-        auto& h = livesImages[size_t(i - 1)];
-        if (!h) continue;
-        const float s = grow ? 1.5f : 1.f;
-        eng::TweenParams p{.xScale = s, .yScale = s, .time = grow ? 600.0 : 500.0};
-        // The last heart drives the beat; breaking it mid-phase removes its tween, and the beat stops.
-        if (i == hearts) p.onComplete = [this, grow] { heartbeat(!grow); };
-        (grow ? scaleDown : scaleUp)[size_t(i - 1)] = scene_.sched().tween(h, p);
-    }
 }
 
 } // namespace qround

@@ -16,6 +16,7 @@
 #include "engine/scheduler.h"
 #include "main.h"
 #include "platform/value.h"
+#include "records/dayKey.h"
 #include "round/modeSettings.h"
 #include "round/roundContext.h"
 #include "round/roundLook.h"
@@ -35,6 +36,7 @@ using quill::letterTilePath;
 
 class ResultsOverlay;
 class CoinBanner;
+class Hearts;
 
 class WordRound {
 public:
@@ -120,7 +122,6 @@ private:
     // once and the end of a game cancels them all at once; the night repaint stays on the scene's.
     eng::Handle gameTimer, ayeTimer, giveTimer, changeTimer, mlTimer;
     eng::Handle nightTimer;
-    std::vector<eng::Handle> scaleUp, scaleDown;  // the heartbeat phases, one per heart
 
     // --- display objects ---
     std::array<std::shared_ptr<eng::Image>, 10> letterObjs;
@@ -129,7 +130,6 @@ private:
     std::shared_ptr<eng::Group> wordRow;  // the guess row; tags "target" and "pattern" name the word for tests
     std::array<std::shared_ptr<eng::Image>, 5> wordGuessLetters;
     std::array<std::shared_ptr<eng::Circle>, 5> wordGuessLettersBacking;
-    std::vector<std::shared_ptr<eng::Image>> livesImages;
     // The look's objects the round writes to or takes taps from.
     std::shared_ptr<eng::Text> clockText, wordsText, scoreText, helpText, titleText, wordDisplay;
     eng::ObjPtr xButton, skipButton;
@@ -161,9 +161,6 @@ private:
     std::vector<eng::ObjPtr> themeList() const;
     std::vector<eng::ObjPtr> boardObjects() const;  // tiles, word row letters, results title
     void applyTheme();
-    void buildHearts();
-    void replaceHeart(int slot, bool whole);
-    void heartbeat(bool grow);
     void setWordsLine();
     void setClockLine();
     void floorClock();
@@ -189,6 +186,7 @@ private:
     RoundContext context_{*this, state_};
     std::unique_ptr<ResultsOverlay> results_;
     std::unique_ptr<CoinBanner> banner_;
+    std::unique_ptr<Hearts> hearts_;
 
     friend class ResultsOverlay;
 };
@@ -198,11 +196,9 @@ private:
 // always does. Returns whether this end shows one, and moves the counter on.
 bool paceInterstitial(int draw, int& counter);
 
-// Day key "YYYYDDMM" from a handed-over date (empty when the date is).
-std::string dayKeyFromDate(const quill::MyDate& d);
-// Days of `month` (1-12) in `year`.
-int get_days_in_month(int month, int year);
-// Whether the date of `today` ("YYYYDDMM") is the calendar day after `stored`.
-bool isNextDay(const std::string& stored, const std::string& today);
+// The day helpers live with the other day keys; the round's screens name them from here.
+using rec::get_days_in_month;
+using rec::isNextDay;
+inline std::string dayKeyFromDate(const quill::MyDate& d) { return rec::dayKeyFromDate(d.year, d.month, d.day); }
 
 } // namespace qround
