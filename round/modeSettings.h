@@ -67,6 +67,15 @@ struct Judgement {
     bool sound = true;    // a refusal plays the wrong sound unless false
 };
 
+// What only some screens change in the word row (round/wordRow.h), the round's own board.
+struct RowOptions {
+    bool tilesAllDrawn = false;         // no target letters among the tiles: ten drawn, at least one a vowel
+    bool judgesTarget = false;          // the mode's judge sees the target too (a rule that may refuse it)
+    bool countsOtherValidWords = true;  // an accepted word other than the target counts in "not the target"
+    bool showsSolvingWord = false;      // a pre-drawn word's results row becomes the word that solved it
+    bool listsSolvedWords = false;      // the results list the solving words as solved (repeats too), not the targets
+};
+
 struct ClockRule {
     int start = 20;          // `totTime` at the build (and at each word when resetEachWord)
     int step = -1;           // change per tick: -1 counts down, +1 counts up
@@ -159,15 +168,8 @@ struct ModeSettings {
     bool refillsPool = false;
     BlankRule blankRule;
     AcceptRule acceptRule = AcceptRule::ValidWord;
-    // An accepted word other than the target counts in statTable's "not the target" entry.
-    bool countsOtherValidWords = true;
-    // A pre-drawn word's results line becomes the word that solved it.
-    bool resultsShowSolvingWord = false;
-    // The results list the solving words in the order solved (repeats too), not the dealt targets.
-    bool resultsListSolvedWords = false;
+    RowOptions row;
     std::string attemptsText;  // shown in the Attempts column in place of the counts ("" = counts)
-    // No letters of the target among the tiles: ten drawn letters, at least one a vowel.
-    bool tilesAllDrawn = false;
     ClockRule clockRule;
     ScoreRule scoreRule = ScoreRule::SecondsLeft;
     SkipRule skipRule = SkipRule::Free;
@@ -243,8 +245,6 @@ struct ModeSettings {
     std::function<bool(RoundContext&)> sendsLetterGoals;
     // Judges a guess that is not the target itself (default: any valid word solves).
     std::function<Judgement(RoundContext&, const std::string& guess)> judge;
-    // The judge sees the target too (a rule that may refuse even the target).
-    bool judgesTarget = false;
     // The coins the results pay (default: none and no banner).
     std::function<std::optional<CoinAward>(RoundContext&)> coinRule;
     // At a clock or hearts end, before the end of the game (not at the X).

@@ -33,5 +33,10 @@ void RoundContext::showLines() { round_.showLines(); }
 void RoundContext::beginPlay() { round_.beginPlay(); }
 void RoundContext::endGame() { round_.killClock(); }
 const WordList& RoundContext::dictionary() const { return round_.dictionary(); }
+const RoundLook& RoundContext::look() const { return round_.look(); }
+SeededGenerator& RoundContext::seeded() {
+    if (!round_.seeded) round_.seeded = SeededGenerator(0);
+    return *round_.seeded;
+}
 
 } // namespace qround

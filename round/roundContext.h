@@ -8,9 +8,11 @@
 #include "platform/value.h"
 #include "round/modeSettings.h"
 #include "round/roundState.h"
+#include "round/seededRandom.h"
 
 namespace qround {
 
+class RoundLook;
 class WordRound;
 
 class RoundContext {
@@ -56,6 +58,10 @@ public:
     // "fiveWordList.txt", upper case.
     const WordList& dictionary() const;
     bool allAtMostOneGuess() const;
+    // For a board's deal: the look the board's cells are placed by, and the screen's seeded
+    // generator (seeded with 0 when the screen gave it no seed).
+    const RoundLook& look() const;
+    SeededGenerator& seeded();
 
 private:
     WordRound& round_;

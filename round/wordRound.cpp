@@ -12,24 +12,18 @@
 #include "round/coinBanner.h"
 #include "round/hearts.h"
 #include "round/results.h"
+#include "round/tileCell.h"
+#include "round/wordRow.h"
 #include "theme.h"
 
 namespace qround {
 
 namespace {
 
-using quill::kDayBackground;
-using quill::NightRole;
-using quill::setNightRole;
-constexpr eng::Color kMainColour = quill::kDefaultMain;
-constexpr eng::Color kLight = quill::kDayBackground;  // the light text of the banners
-
 const std::string kClick = "soundFx/Button 5.mp3";
 const std::string kWrong = "soundFx/Wrong 5.mp3";
 const std::string kCompleted = "soundFx/Event 3.mp3";
 const std::array<std::string, 3> kCorrect = {"soundFx/Right 2.mp3", "soundFx/Right 4.mp3", "soundFx/Right 5.mp3"};
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 } // namespace
 
@@ -106,32 +100,9 @@ void WordRound::build(eng::Group& view) {
     view_ = &view;
     const float W = float(layout().geometry.screenWidth), H = float(layout().geometry.screenHeight);
     const float top = float(layout().geometry.screenTop), left = float(layout().geometry.screenLeft);
-    // Every game starts afresh, also a rebuild without a load.
-    state_ = {};
-    results_.reset();
-    banner_.reset();
-    for (auto& o : letterObjs) o.reset();
-    for (auto& o : letterObjsBacking) o.reset();
-    abandoned_ = false;
-    board_ = settings_.board ? settings_.board() : nullptr;
-    set_ = {};
-    boardImages_.clear();
-    state_.listOfWordsDup = WordPool(sourceWords());
-
-    state_.totTime = settings_.clockRule.start;
+    resetGame();
     look_ = settings_.look ? settings_.look() : themedLook();
-    const LookObjects look = look_->build(view, app(), settings_);
-    clockText = look.clockLine;
-    wordsText = look.wordsLine;
-    scoreText = look.scoreLine;
-    helpText = look.helpLine;
-    titleText = look.title;
-    xButton = look.xButton;
-    skipButton = look.skipButton;
-    setClockLine();
-    setWordsLine();
-    if (skipButton && settings_.showsSkip) skipButton->onTap([this](const eng::TapEvent&) { skipWord(); return true; });
-
+    takeLook(look_->build(view, app(), settings_));
     wordDisplay = eng::newText(view, {.text = "", .font = "GeosansLight", .size = W / 8, .x = left + W / 2, .y = top + H / 2});
     wordDisplay->isVisible = false;
 
@@ -147,24 +118,11 @@ void WordRound::build(eng::Group& view) {
 
     applyTheme();
     nightMode();
-    steps_.cancelAll();
-    steps_.setPaused(false);
-    stepper_.cancel();
-    stepper_ = scene_.sched().onFrame([this](double) {
-        if (settings_.watchesPause) steps_.setPaused(g().universalPause);
-        steps_.step();
-    });
+    startSteps();
     if (begun_) gameTimer = steps_.every(1000, [this] { updateGame(); });
 
-    // The permanent outlines over the cells of the board: the five slots of the word row, or a
-    // screen's own board's cells.
-    std::vector<eng::Point> outlines;
-    if (board_) {
-        for (const auto& c : set_.cells) outlines.push_back(c.at);
-    } else {
-        for (int k = 1; k <= 5; ++k) outlines.push_back(look_->rowPlace(layout(), k));
-    }
-    for (const auto& at : outlines) {
+    // The permanent outlines over the board's cells, there for the whole game.
+    for (const auto& at : board_->outlines(context_, set_)) {
         auto o = eng::newImage(view, look_->outlinePicture(layout()), at.x, at.y);
         o->xScale = o->yScale = look_->tileScale(layout());
         o->name = "outline";
@@ -173,6 +131,44 @@ void WordRound::build(eng::Group& view) {
     look_->addLast(view, app());
     // Nothing to deal (an empty or missing word list): the game ends the normal way once the screen is up.
     if (begun_ && state_.word.choseWord.empty() && !abandoned_) scene_.sched().after(0, [this] { killClock(); });
+}
+
+void WordRound::resetGame() {
+    // Every game starts afresh, also a rebuild without a load.
+    state_ = {};
+    results_.reset();
+    banner_.reset();
+    for (auto& o : letterObjs) o.reset();
+    for (auto& o : letterObjsBacking) o.reset();
+    abandoned_ = false;
+    board_ = settings_.board ? settings_.board() : std::make_unique<WordRow>();
+    set_ = {};
+    cells_.clear();
+    state_.listOfWordsDup = WordPool(sourceWords());
+    state_.totTime = settings_.clockRule.start;
+}
+
+void WordRound::takeLook(const LookObjects& look) {
+    clockText = look.clockLine;
+    wordsText = look.wordsLine;
+    scoreText = look.scoreLine;
+    helpText = look.helpLine;
+    titleText = look.title;
+    xButton = look.xButton;
+    skipButton = look.skipButton;
+    setClockLine();
+    setWordsLine();
+    if (skipButton && settings_.showsSkip) skipButton->onTap([this](const eng::TapEvent&) { skipWord(); return true; });
+}
+
+void WordRound::startSteps() {
+    steps_.cancelAll();
+    steps_.setPaused(false);
+    stepper_.cancel();
+    stepper_ = scene_.sched().onFrame([this](double) {
+        if (settings_.watchesPause) steps_.setPaused(g().universalPause);
+        steps_.step();
+    });
 }
 
 void WordRound::beginPlay() {
@@ -203,69 +199,21 @@ void WordRound::refillPool() {
 void WordRound::resetWordState() { state_.word = {}; }
 
 void WordRound::startGame() {
-    if (board_) {
-        dealTarget(true);
-        return;
+    switch (board_->start(context_)) {
+    case BoardStart::Deal: dealTarget(true); break;
+    case BoardStart::Nothing: break;
+    case BoardStart::TooFew: {
+        // Nothing is dealt and the clock never runs; the hook leaves once the screen is up.
+        abandoned_ = true;
+        state_.ended = true;
+        const std::size_t drawn = state_.list25.size();
+        scene_.sched().after(0, [this, drawn] { settings_.tooFewWords(context_, drawn); });
+        break;
     }
-    if (settings_.drawRule == DrawRule::PreDrawnSeeded) {
-        choosePositions();
-        if (settings_.tooFewWords && state_.list25.size() < settings_.preDrawCount) {
-            std::cerr << "word round: " << state_.list25.size() << " words for a draw of " << settings_.preDrawCount << "\n";
-            // Nothing is dealt and the clock never runs; the hook leaves once the screen is up.
-            abandoned_ = true;
-            state_.ended = true;
-            const std::size_t drawn = state_.list25.size();
-            scene_.sched().after(0, [this, drawn] { settings_.tooFewWords(context_, drawn); });
-            return;
-        }
-        if (state_.list25.empty()) {
-            std::cerr << "word round: nothing to draw the positions from\n";
-            return;
-        }
-        state_.iteratorCheck = 1;
-    } else if (state_.listOfWordsDup.empty()) {
-        std::cerr << "word round: the word pool is empty\n";
-        return;
     }
-    dealTarget(true);
 }
 
-void WordRound::choosePositions() {
-    if (!seeded) seeded = SeededGenerator(0);
-    std::vector<std::string> pool = state_.listOfWordsDup.words();
-    SeededDraw d = chooseWords(*seeded, pool, settings_.preDrawCount, settings_.blankRule.counts);
-    state_.listOfWordsDup = WordPool(std::move(pool));
-    state_.list25 = d.list25;
-    state_.dReps = d.dReps;
-    state_.nReps = d.nReps;
-    if (!settings_.resultsListSolvedWords) state_.allWordsTable = d.list25;
-    state_.attemptTable.assign(state_.list25.size(), 0);
-    state_.completionTable.assign(state_.list25.size(), false);  // resetComplTable
-}
-
-void WordRound::generateWord() {
-    state_.attemptTable.push_back(0);
-    const auto n = int64_t(state_.listOfWordsDup.size());
-    const auto i = app().services().random().range(1, n);
-    state_.word.choseWord = state_.listOfWordsDup.take(size_t(i - 1));
-    state_.allWordsTable.push_back(state_.word.choseWord);
-}
-
-void WordRound::drawBlanks() {
-    auto& rng = app().services().random();
-    const auto& counts = settings_.blankRule.counts;
-    const int blanks = counts.empty() ? 2 : counts[size_t(rng.range(0, int64_t(counts.size()) - 1))];
-    const int layout = int(rng.range(1, std::max<int64_t>(1, int64_t(layoutsFor(blanks).size()))));
-    state_.dReps.push_back(blanks);
-    state_.nReps.push_back(layout);
-}
-
-const std::vector<std::vector<size_t>>& WordRound::layoutsFor(int blanks) const {
-    const auto it = settings_.blankRule.layouts.find(blanks);
-    return it != settings_.blankRule.layouts.end() ? it->second : blankLayouts(blanks);
-}
-
-void WordRound::dealSet(bool tilesNow) {
+void WordRound::dealTarget(bool tilesNow) {
     set_ = board_->deal(context_);
     if (set_.empty()) {
         std::cerr << "word round: the board has nothing left to deal\n";
@@ -273,94 +221,33 @@ void WordRound::dealSet(bool tilesNow) {
         if (!state_.word.choseWord.empty() || !state_.allWordsTable.empty()) killClock();
         return;
     }
-    for (const auto& w : set_.words) {
-        state_.allWordsTable.push_back(w);
-        state_.attemptTable.push_back(0);
+    if (set_.entry == BoardSet::kAppend) {
+        set_.entry = state_.attemptTable.size();
+        for (const auto& w : set_.words) {
+            state_.allWordsTable.push_back(w);
+            state_.attemptTable.push_back(0);
+        }
     }
     state_.word.choseWord = set_.words.front();
     state_.word.playLetters = set_.tiles;
     for (int p = 0; p < std::max(1, set_.shufflePasses); ++p) shuffleTiles(state_.word.playLetters);
     state_.word.placed.clear();
-    state_.word.myActives = openCells();
-    createBoardCells();
-    if (tilesNow) makeLetters();
-}
-
-void WordRound::createBoardCells() {
-    const float scale = float(layout().ratios.scale);
-    wordRow->clear();
-    boardImages_.clear();
-    for (auto& o : wordGuessLetters) o.reset();
-    for (auto& o : wordGuessLettersBacking) o.reset();
-    for (size_t i = 0; i < set_.words.size(); ++i) wordRow->setTag(i == 0 ? "target" : "target" + std::to_string(i + 1), set_.words[i]);
-    for (const auto& c : set_.cells) {
-        const std::string path = c.shown ? letterTilePath(layout().profile, upper(c.shown)) : iconPath(layout().profile, "blankLetterOutlineFlat");
-        auto circle = eng::newCircle(*wordRow, c.at.x, c.at.y, tileRadius(path));
-        circle->setFillColor(1, 1, 1);
-        circle->isVisible = c.shown != 0;
-        auto img = eng::newImage(*wordRow, path, c.at.x, c.at.y);
-        img->xScale = img->yScale = scale;
-        img->setTag("themeType", "buttons");
-        setNightRole(img, NightRole::Accent);
-        if (c.shown) {
-            img->setFillColor(kMainColour);
-            img->setTag("letter", std::string(1, c.shown));
-        }
-        boardImages_.push_back(img);
-    }
-}
-
-void WordRound::dealTarget(bool tilesNow) {
-    if (board_) {
-        dealSet(tilesNow);
-        return;
-    }
-    int blanks = 2, layout = 1;
-    if (settings_.drawRule == DrawRule::PreDrawnSeeded) {
-        const size_t p = size_t(state_.iteratorCheck - 1);
-        state_.word.choseWord = state_.list25[p];
-        blanks = state_.dReps[p];
-        layout = state_.nReps[p];
-    } else {
-        generateWord();
-        drawBlanks();
-        blanks = state_.dReps.back();
-        layout = state_.nReps.back();
-    }
-    const auto& layouts = layoutsFor(blanks);
-    SplicedWord s = layout >= 1 && size_t(layout) <= layouts.size() ? splicePositions(state_.word.choseWord, layouts[size_t(layout - 1)])
-                                                                  : SplicedWord{state_.word.choseWord, {}, {}};
-    state_.word.tempNewString = s.pattern;
-    state_.word.locationTable.clear();
-    for (size_t pos : s.locationTable) state_.word.locationTable.push_back(int(pos) + 1);
-    state_.word.removedLetters = s.removedLetters;
-    state_.word.guessBuffer = state_.word.tempNewString;
+    state_.word.myActives = int(set_.fillOrder.size());
     if (wordDisplay) wordDisplay->setText(state_.word.guessBuffer);
-    state_.word.myActives = blanksNow();
-    createWordGuess(state_.word.tempNewString);
-    generateLetters();
+    showBoard();
     if (tilesNow) makeLetters();
 }
 
-void WordRound::generateLetters() {
-    const int b = blanksNow();
-    std::string fillers;
-    if (settings_.tilesAllDrawn) {
-        std::function<int(int, int)> draw;
-        if (settings_.drawRule == DrawRule::PreDrawnSeeded && seeded) draw = [this](int lo, int hi) { return seeded->random(lo, hi); };
-        else draw = [this](int lo, int hi) { return int(app().services().random().range(lo, hi)); };
-        state_.word.playLetters = drawVowelTiles(draw);
-        shuffleTiles(state_.word.playLetters);
-        return;
+void WordRound::showBoard() {
+    wordRow->clear();
+    cells_.clear();
+    for (size_t i = 0; i < set_.words.size(); ++i) wordRow->setTag(i == 0 ? "target" : "target" + std::to_string(i + 1), set_.words[i]);
+    if (!set_.pattern.empty()) wordRow->setTag("pattern", set_.pattern);
+    for (const auto& c : set_.cells) {
+        TileCell cell = makeCell(*wordRow, app(), *look_, c.at, c.shown);
+        if (c.shown) cell.image->setTag("letter", std::string(1, c.shown));
+        cells_.push_back(std::move(cell));
     }
-    if (settings_.drawRule == DrawRule::PreDrawnSeeded && seeded) {
-        fillers = drawFillers(b, *seeded);
-    } else {
-        auto& rng = app().services().random();
-        fillers = drawFillers(b, [&rng](int lo, int hi) { return int(rng.range(lo, hi)); });
-    }
-    state_.word.playLetters = fillers + state_.word.removedLetters;
-    shuffleTiles(state_.word.playLetters);
 }
 
 void WordRound::shuffleTiles(std::string& letters) {
@@ -383,40 +270,6 @@ void WordRound::shuffleTiles(std::string& letters) {
     }
 }
 
-float WordRound::tileRadius(const std::string& path) const {
-    const eng::Point size = scene_.engine().imageSize(path);
-    const float h = size.y > 0 ? size.y : 96.f;
-    return 0.4f * h * look_->backingScale(layout());
-}
-
-void WordRound::createWordGuess(const std::string& pattern) {
-    const float scale = look_->tileScale(layout());
-    wordRow->clear();
-    wordRow->setTag("target", state_.word.choseWord);
-    wordRow->setTag("pattern", pattern);
-    for (int k = 1; k <= 5 && k <= int(pattern.size()); ++k) {
-        const char c = pattern[size_t(k - 1)];
-        const auto [x, y] = look_->rowPlace(layout(), k);
-        const std::string path = c == '_' ? look_->outlinePicture(layout()) : look_->tilePicture(layout(), upper(c));
-        std::shared_ptr<eng::Circle> circle;
-        if (look_->tileBacking()) {
-            circle = eng::newCircle(*wordRow, x, y, tileRadius(path));
-            circle->setFillColor(1, 1, 1);
-            if (c == '_') circle->isVisible = false;
-        }
-        auto img = eng::newImage(*wordRow, path, x, y);
-        img->xScale = img->yScale = scale;
-        img->setTag("themeType", "buttons");
-        setNightRole(img, NightRole::Accent);
-        if (c != '_') {
-            img->setFillColor(kMainColour);
-            img->setTag("letter", std::string(1, c));
-        }
-        wordGuessLetters[size_t(k - 1)] = img;
-        wordGuessLettersBacking[size_t(k - 1)] = circle;
-    }
-}
-
 eng::Point WordRound::bankPlace(int i) const {
     const float W = float(layout().geometry.screenWidth), H = float(layout().geometry.screenHeight);
     const float left = float(layout().geometry.screenLeft), top = float(layout().geometry.screenTop);
@@ -425,29 +278,19 @@ eng::Point WordRound::bankPlace(int i) const {
 
 void WordRound::makeLetters() {
     if (state_.ended || !view_) return;
-    const float scale = look_->tileScale(layout());
     destroyLetters();
     for (int i = 1; i <= 10 && i <= int(state_.word.playLetters.size()); ++i) {
         const char c = state_.word.playLetters[size_t(i - 1)];
-        const std::string path = look_->tilePicture(layout(), upper(c));
         const auto [x, y] = bankPlace(i);
-        std::shared_ptr<eng::Circle> circle;
-        if (look_->tileBacking()) {
-            circle = eng::newCircle(*view_, x, y, tileRadius(path));
-            circle->setFillColor(1, 1, 1);
-        }
-        auto tile = eng::newImage(*view_, path, x, y);
-        tile->xScale = tile->yScale = scale;
-        tile->setFillColor(kMainColour);
-        tile->setTag("themeType", "buttons");
-        setNightRole(tile, NightRole::Accent);
+        TileCell cell = makeCell(*view_, app(), *look_, {x, y}, c);
+        auto& tile = cell.image;
         tile->setTag("type", std::string(1, c));
         tile->setTag("num", std::to_string(i));
         tile->name = "tile" + std::to_string(i);
         tile->onTap([this, i](const eng::TapEvent&) { decideChoice(i); return true; });
         tile->toFront();
         letterObjs[size_t(i - 1)] = tile;
-        letterObjsBacking[size_t(i - 1)] = circle;
+        letterObjsBacking[size_t(i - 1)] = cell.backing;
         letterLocationsX[size_t(i - 1)] = x;
         letterLocationsY[size_t(i - 1)] = y;
     }
@@ -496,15 +339,9 @@ void WordRound::decideChoice(int num) {
     auto& tile = letterObjs[size_t(num - 1)];
     if (!tile) return;
     playClick();
-    const int b = blanksNow();
-    if (board_) state_.word.placed += tile->tag("type");
-    else
-        for (int k = 0; k < b && k < int(state_.word.letterChoice.size()); ++k) {
-            if (state_.word.letterChoice[size_t(k)].empty()) {
-                state_.word.letterChoice[size_t(k)] = tile->tag("type");
-                break;
-            }
-        }
+    const char letter = tile->tag("type")[0];
+    board_->place(context_, set_, state_.word.placed.size(), letter);
+    state_.word.placed += letter;
     tile->clearListeners();
     if (!g().isNightMode || !look_->veiled())
         for (size_t i = 0; i < 10; ++i) {
@@ -517,106 +354,73 @@ void WordRound::decideChoice(int num) {
 }
 
 void WordRound::putBackLetters(int num) {
-    if (board_) {
-        const size_t k = state_.word.placed.size();
-        if (k < 1 || k > set_.fillOrder.size()) return;
-        const eng::Point at = set_.cells[set_.fillOrder[k - 1]].at;
-        scene_.sched().tween(letterObjs[size_t(num - 1)], {.x = at.x, .y = at.y, .time = 500, .ease = eng::Ease::OutQuad});
-        if (auto& circle = letterObjsBacking[size_t(num - 1)])
-            scene_.sched().tween(circle, {.x = at.x, .y = at.y, .time = 500, .ease = eng::Ease::OutQuad});
-        // Judged at once, while the last tile is still flying.
-        if (int(k) == openCells()) checkWin();
-        return;
-    }
-    int k = 0;
-    for (const auto& c : state_.word.letterChoice)
-        if (!c.empty()) ++k;
-    if (k < 1 || k > int(state_.word.locationTable.size())) return;
-    const int p = state_.word.locationTable[size_t(k - 1)];
-    const auto [x, y] = look_->rowPlace(layout(), p);
-    auto& tile = letterObjs[size_t(num - 1)];
-    auto& circle = letterObjsBacking[size_t(num - 1)];
-    scene_.sched().tween(tile, {.x = x, .y = y, .time = 500, .ease = eng::Ease::OutQuad});
-    if (circle) scene_.sched().tween(circle, {.x = x, .y = y, .time = 500, .ease = eng::Ease::OutQuad});
-    state_.word.guessBuffer[size_t(p - 1)] = tile->tag("type")[0];
+    const size_t k = state_.word.placed.size();
+    if (k < 1 || k > set_.fillOrder.size()) return;
+    const eng::Point at = set_.cells[set_.fillOrder[k - 1]].at;
+    scene_.sched().tween(letterObjs[size_t(num - 1)], {.x = at.x, .y = at.y, .time = 500, .ease = eng::Ease::OutQuad});
+    if (auto& circle = letterObjsBacking[size_t(num - 1)])
+        scene_.sched().tween(circle, {.x = at.x, .y = at.y, .time = 500, .ease = eng::Ease::OutQuad});
     wordDisplay->setText(state_.word.guessBuffer);
-    if (k == blanksNow()) checkWin();
+    // Judged at once, while the last tile is still flying.
+    if (k == set_.fillOrder.size()) checkWin();
 }
 
 void WordRound::checkWin() {
-    const std::string guess = board_ ? state_.word.placed : state_.word.guessBuffer;
-    // A board's set owns the last entries of the results; each is judged at every check.
-    const size_t idx = board_ ? state_.attemptTable.size() - std::min(state_.attemptTable.size(), set_.words.size())
-                              : size_t(state_.iteratorCheck - 1);
-    const size_t judgedEntries = board_ ? set_.words.size() : 1;
-    for (size_t e = idx; e < idx + judgedEntries && e < state_.attemptTable.size(); ++e) state_.attemptTable[e] += 1;
-    const int attempts = idx < state_.attemptTable.size() ? state_.attemptTable[idx] : 0;
-    Judgement judged{.verdict = !board_ && guess == state_.word.choseWord ? Verdict::Solved : Verdict::Wrong};
-    if (board_) {
-        judged = board_->judge(context_, set_, guess);
-    } else if (judged.verdict != Verdict::Solved || (settings_.judge && settings_.judgesTarget)) {
-        if (settings_.judge) judged = settings_.judge(context_, guess);
-        else if (settings_.acceptRule == AcceptRule::ValidWord && isValidGuess(guess, state_.word.choseWord, state_.listOfWordsDup, dictTable))
-            judged.verdict = Verdict::Solved;
-    }
+    // Every entry of the set takes the attempt: a board's words are judged together.
+    for (size_t e = set_.entry; e < set_.entry + set_.words.size() && e < state_.attemptTable.size(); ++e) state_.attemptTable[e] += 1;
+    const int attempts = set_.entry < state_.attemptTable.size() ? state_.attemptTable[set_.entry] : 0;
+    const Judgement judged = board_->judge(context_, set_, state_.word.placed);
+    if (judged.verdict == Verdict::Solved) applySolve(attempts);
+    else applyMiss(judged);
+}
 
-    if (judged.verdict == Verdict::Solved) {
-        state_.totTime += settings_.clockRule.onAccept;
-        if (settings_.clockRule.resetOnAccept) state_.totTime = settings_.clockRule.start;
-        if (settings_.keepsRecords && (!settings_.sendsLetterGoals || settings_.sendsLetterGoals(context_))) {
-            for (const auto& w : board_ ? board_->goalWords(set_, guess) : std::vector<std::string>{guess}) {
-                app().decideGoals(false, "letterFront", w);
-                app().decideGoals(false, "letterBack", w);
-            }
+void WordRound::applySolve(int attempts) {
+    state_.totTime += settings_.clockRule.onAccept;
+    if (settings_.clockRule.resetOnAccept) state_.totTime = settings_.clockRule.start;
+    if (settings_.keepsRecords && (!settings_.sendsLetterGoals || settings_.sendsLetterGoals(context_))) {
+        for (const auto& w : board_->goalWords(set_, state_.word.placed)) {
+            app().decideGoals(false, "letterFront", w);
+            app().decideGoals(false, "letterBack", w);
         }
-        std::string message;
-        switch (hearts_->accepted()) {
-        case Hearts::Streak::Praise: message = pick(settings_.praise); break;
-        case Hearts::Streak::OnFire: message = settings_.onFire; break;
-        case Hearts::Streak::NewLife:
-            message = settings_.newLife;
-            applyTheme();
-            nightMode();
-            break;
-        case Hearts::Streak::None:
-            message = pick(settings_.praise);
-            if (settings_.scoreRule == ScoreRule::SecondsLeft) {
-                message += " " + std::to_string(state_.totTime) + "pts";
-                state_.currentScore += state_.totTime;
-            }
-            break;
-        }
-        showHelp(message);
-        if (settings_.keepsRecords && settings_.firstAttemptSlot && attempts == 1) {
-            markAch(settings_.firstAttemptSlot);
-            saveRecord(rec::keys::achTable);
-        }
-        if (settings_.keepsRecords && settings_.lateSolveSlot && attempts > 5) {
-            markAch(settings_.lateSolveSlot);
-            saveRecord(rec::keys::achTable);
-        }
-        playCorrect();
-        state_.word.isDestroy = true;
-        ayeTimer = steps_.after(1000, [this] { nextRound(); });
-        state_.numWords += 1;
-        if (board_) {
-            setWordsLine();
-            return;
-        }
-        if (idx < state_.completionTable.size()) state_.completionTable[idx] = true;
-        if (settings_.resultsShowSolvingWord && settings_.drawRule == DrawRule::PreDrawnSeeded && idx < state_.allWordsTable.size())
-            state_.allWordsTable[idx] = guess;
-        if (settings_.resultsListSolvedWords) state_.allWordsTable.push_back(guess);
-        setWordsLine();
-        if (settings_.solved) settings_.solved(context_);
-        const std::string up = toUpperWord(guess);
-        if (settings_.keepsRecords && settings_.countsOtherValidWords && up != toUpperWord(state_.word.choseWord) && !usedWord(state_.word.usedWords, up)) {
-            statTable_->set(rec::stats::numNotRightClose, rec::statEntry(*statTable_, rec::stats::numNotRightClose) + 1);
-            state_.word.usedWords.push_back(up);
-        }
-        return;
     }
+    showHelp(solveMessage());
+    if (settings_.keepsRecords && settings_.firstAttemptSlot && attempts == 1) {
+        markAch(settings_.firstAttemptSlot);
+        saveRecord(rec::keys::achTable);
+    }
+    if (settings_.keepsRecords && settings_.lateSolveSlot && attempts > 5) {
+        markAch(settings_.lateSolveSlot);
+        saveRecord(rec::keys::achTable);
+    }
+    playCorrect();
+    state_.word.isDestroy = true;
+    ayeTimer = steps_.after(1000, [this] { nextRound(); });
+    state_.numWords += 1;
+    board_->solved(context_, set_, state_.word.placed);
+    setWordsLine();
+    if (settings_.solved) settings_.solved(context_);
+}
 
+// The help line of a solve: the streak the hearts keep, or praise with the points it earned.
+std::string WordRound::solveMessage() {
+    switch (hearts_->accepted()) {
+    case Hearts::Streak::Praise: return pick(settings_.praise);
+    case Hearts::Streak::OnFire: return settings_.onFire;
+    case Hearts::Streak::NewLife:
+        applyTheme();
+        nightMode();
+        return settings_.newLife;
+    case Hearts::Streak::None: break;
+    }
+    std::string message = pick(settings_.praise);
+    if (settings_.scoreRule == ScoreRule::SecondsLeft) {
+        message += " " + std::to_string(state_.totTime) + "pts";
+        state_.currentScore += state_.totTime;
+    }
+    return message;
+}
+
+void WordRound::applyMiss(const Judgement& judged) {
     if (judged.verdict == Verdict::Refused) {
         if (!judged.message.empty()) showHelp(judged.message);
         if (judged.sound) playWrong();
@@ -644,7 +448,7 @@ void WordRound::checkWin() {
 
 void WordRound::giveItBack() {
     if (!state_.word.isDestroy) {
-        state_.word.myActives = openCells();
+        state_.word.myActives = int(set_.fillOrder.size());
         for (size_t i = 0; i < 10; ++i) {
             auto& tile = letterObjs[i];
             if (!tile) continue;
@@ -659,9 +463,7 @@ void WordRound::giveItBack() {
     }
     destroyLetters();
     wordRow->clear();
-    for (auto& o : wordGuessLetters) o.reset();
-    for (auto& o : wordGuessLettersBacking) o.reset();
-    boardImages_.clear();
+    cells_.clear();
     state_.word.isDestroy = false;
 }
 
@@ -702,43 +504,39 @@ void WordRound::setWordsLine() {
     wordsText->setText(look_->wordsText(shown, settings_.wordsOutOf));
 }
 
-std::optional<std::size_t> WordRound::nextPosition() const {
-    if (!settings_.preDrawWraps) {
-        const auto next = size_t(state_.iteratorCheck);
-        if (next < state_.list25.size()) return next;
-        return std::nullopt;
-    }
-    return circulateCheck(state_.completionTable, size_t(state_.iteratorCheck - 1));
-}
-
-bool WordRound::isPoolEmptyForNext() const {
-    if (board_) return false;  // the board says so at its deal
-    if (settings_.drawRule == DrawRule::PreDrawnSeeded) return !nextPosition().has_value();
-    return state_.listOfWordsDup.empty();
-}
-
 void WordRound::nextRound() {
     if (state_.ended) return;
-    if (settings_.refillsPool && settings_.drawRule == DrawRule::UniformPool && state_.listOfWordsDup.empty()) refillPool();
+    if (!roomForNext(0)) return;
+    creditNextWord();
+    advanceWord(false);
+}
+
+bool WordRound::roomForNext(std::size_t refillAt) {
+    if (settings_.refillsPool && settings_.drawRule == DrawRule::UniformPool && state_.listOfWordsDup.size() <= refillAt) refillPool();
+    if (board_->hasNext(context_)) return true;
     // Nothing left to deal ends the game the normal way.
-    if (isPoolEmptyForNext()) {
-        killClock();
-        return;
-    }
-    giveItBack();
+    killClock();
+    return false;
+}
+
+void WordRound::creditNextWord() {
     if (settings_.beforeNextWord) settings_.beforeNextWord(context_);
-    if (settings_.scoreRule == ScoreRule::SecondsLeft && scoreText) scoreText->setText(look_->scoreText(int(state_.currentScore)));
     if (settings_.clockRule.resetEachWord) {
         state_.totTime = settings_.clockRule.start;
         setClockLine();
     }
-    if (settings_.drawRule == DrawRule::PreDrawnSeeded) state_.iteratorCheck = int(*nextPosition()) + 1;
-    else state_.iteratorCheck += 1;
+}
+
+void WordRound::advanceWord(bool tilesLater) {
+    state_.word.isDestroy = true;
+    giveItBack();
+    if (settings_.scoreRule == ScoreRule::SecondsLeft && scoreText) scoreText->setText(look_->scoreText(int(state_.currentScore)));
+    board_->moveOn(context_);
     resetWordState();
-    dealTarget(false);
-    mlTimer = steps_.after(100, [this] { makeLetters(); });
+    dealTarget(!tilesLater);
+    if (tilesLater) mlTimer = steps_.after(100, [this] { makeLetters(); });
     nightMode();
-    nightTimer = scene_.sched().after(100, [this] { nightMode(); });
+    if (tilesLater) nightTimer = scene_.sched().after(100, [this] { nightMode(); });
 }
 
 void WordRound::cancelPendingSteps() {
@@ -751,13 +549,7 @@ void WordRound::skipWord() {
     // waiting for its next word still earns what that next word would have given it.
     const bool solvePending = ayeTimer.isActive();
     cancelPendingSteps();
-    if (solvePending && settings_.beforeNextWord) {
-        settings_.beforeNextWord(context_);
-        if (settings_.clockRule.resetEachWord) {
-            state_.totTime = settings_.clockRule.start;
-            setClockLine();
-        }
-    }
+    if (solvePending && settings_.beforeNextWord) creditNextWord();
     showHelp(settings_.skipMessage);
     state_.numSkips += 1;
     state_.totTime += settings_.clockRule.onSkip;
@@ -767,27 +559,8 @@ void WordRound::skipWord() {
         if (!hearts_->breakNext()) skipButton->clearListeners();
         app().setTheme(hearts_->objects());
     }
-    if (settings_.refillsPool && settings_.drawRule == DrawRule::UniformPool && state_.listOfWordsDup.size() <= 1) refillPool();
-    if (isPoolEmptyForNext()) {
-        killClock();
-        return;
-    }
-    state_.word.isDestroy = true;
-    giveItBack();
-    if (settings_.scoreRule == ScoreRule::SecondsLeft && scoreText) scoreText->setText(look_->scoreText(int(state_.currentScore)));
-    if (settings_.drawRule == DrawRule::PreDrawnSeeded) state_.iteratorCheck = int(*nextPosition()) + 1;
-    else state_.iteratorCheck += 1;
-    resetWordState();
-    state_.word.myActives = 0;
-    if (settings_.skipTilesLater) {
-        dealTarget(false);
-        mlTimer = steps_.after(100, [this] { makeLetters(); });
-        nightMode();
-        nightTimer = scene_.sched().after(100, [this] { nightMode(); });
-        return;
-    }
-    dealTarget(true);
-    nightMode();
+    if (!roomForNext(1)) return;
+    advanceWord(settings_.skipTilesLater);
 }
 
 void WordRound::updateGame() {
@@ -933,8 +706,7 @@ std::vector<eng::ObjPtr> WordRound::boardObjects() const {
     std::vector<eng::ObjPtr> list;
     if (results_ && results_->title()) list.push_back(results_->title());
     for (const auto& t : letterObjs) list.push_back(t);
-    for (const auto& t : wordGuessLetters) list.push_back(t);
-    for (const auto& t : boardImages_) list.push_back(t);
+    for (const auto& c : cells_) list.push_back(c.image);
     list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
     return list;
 }

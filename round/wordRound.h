@@ -24,6 +24,7 @@
 #include "screen.h"
 #include "round/seededRandom.h"
 #include "round/wordLists.h"
+#include "round/tileCell.h"
 #include "round/wordBoard.h"
 
 namespace qround {
@@ -71,8 +72,6 @@ public:
     bool hasBegun() const { return begun_; }
     // Shows the clock, words and score lines as the state has them.
     void showLines();
-    // Starts the pre-draw of a PreDrawnSeeded mode (`choose25`).
-    void choosePositions();
 
     // --- helpers the modes' hooks use ---
     quill::App& app() { return scene_.app(); }
@@ -111,6 +110,8 @@ public:
     eng::Point bankPlace(int num) const;
     // "fiveWordList.txt": the words any guess may be.
     const WordList& dictionary() const { return dictTable; }
+    // What the screen wears (after the first build).
+    const RoundLook& look() const { return *look_; }
 
     // The game's state, read-only outside the round; hooks change it through their context.
     const RoundState& state() const { return state_; }
@@ -128,8 +129,7 @@ private:
     std::array<std::shared_ptr<eng::Circle>, 10> letterObjsBacking;
     std::array<float, 10> letterLocationsX{}, letterLocationsY{};
     std::shared_ptr<eng::Group> wordRow;  // the guess row; tags "target" and "pattern" name the word for tests
-    std::array<std::shared_ptr<eng::Image>, 5> wordGuessLetters;
-    std::array<std::shared_ptr<eng::Circle>, 5> wordGuessLettersBacking;
+    std::vector<TileCell> cells_;  // the board's cells on show, in the set's order
     // The look's objects the round writes to or takes taps from.
     std::shared_ptr<eng::Text> clockText, wordsText, scoreText, helpText, titleText, wordDisplay;
     eng::ObjPtr xButton, skipButton;
@@ -139,17 +139,25 @@ private:
     WordList gameDictTable;  // "gameDictionary.txt", lower case
 
 
+    void resetGame();
+    void takeLook(const LookObjects& look);
+    void startSteps();
     void dealTarget(bool tilesNow);
-    void dealSet(bool tilesNow);  // a screen's own board
-    void createBoardCells();
-    int openCells() const { return board_ ? int(set_.fillOrder.size()) : blanksNow(); }
+    void showBoard();
     std::vector<std::string> sourceWords();  // a fresh copy of the targets of the word source
     void refillPool();
-    void generateWord();
-    void drawBlanks();  // the blank count and layout of a freshly drawn target
-    void generateLetters();
-    void createWordGuess(const std::string& pattern);
     void resetWordState();
+    void applySolve(int attempts);
+    void applyMiss(const Judgement& judged);
+    std::string solveMessage();
+    // Refills a pool with `refillAt` words or fewer (where the mode refills); false when nothing
+    // is left to deal, and the game has ended.
+    bool roomForNext(std::size_t refillAt);
+    // What the next word gives a solve: the mode's hook and the clock's reset.
+    void creditNextWord();
+    // On to the next word after a solve or a skip: the old tiles go, the next set is dealt, and
+    // its tiles come at once or 100 ms later.
+    void advanceWord(bool tilesLater);
     void shuffleTiles(std::string& letters);
     void playClick();
     void playCorrect();
@@ -164,11 +172,6 @@ private:
     void setWordsLine();
     void setClockLine();
     void floorClock();
-    bool isPoolEmptyForNext() const;
-    std::optional<std::size_t> nextPosition() const;
-    float tileRadius(const std::string& path) const;
-    const std::vector<std::vector<size_t>>& layoutsFor(int blanks) const;
-    int blanksNow() const { return static_cast<int>(state_.word.locationTable.size()); }
 
     quill::GameScene& scene_;
     ModeSettings settings_;
@@ -178,9 +181,8 @@ private:
     RoundState state_;
     eng::Scheduler steps_;
     eng::Handle stepper_;
-    std::unique_ptr<WordBoard> board_;  // null: the word row
+    std::unique_ptr<WordBoard> board_;  // the word row unless the screen brings its own
     BoardSet set_;
-    std::vector<std::shared_ptr<eng::Image>> boardImages_;
     std::uint64_t dateSeed_ = 0;  // ShuffleSeed::DateProduct, from the load
     bool abandoned_ = false;      // the game never started (a pre-draw too short)
     RoundContext context_{*this, state_};

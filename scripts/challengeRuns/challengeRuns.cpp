@@ -27,7 +27,7 @@ qround::ModeSettings challengeBase() {
     m.showsScoreLine = false;
     m.wordsOutOf = 10;
     m.lateSolveSlot = 0;
-    m.countsOtherValidWords = false;
+    m.row.countsOtherValidWords = false;
     // A notch moves only the top row of a run, and less than the main modes'.
     m.notchShift = {.topRow = 1.f / 25, .info = 0, .help = 0};
     m.praise = {"Fantastic!", "Great!", "Good Job!", "Correct!", "You're on a roll!"};
@@ -58,7 +58,7 @@ qround::ModeSettings obscureSettings() {
     m.endRule = {.clockZero = true, .wordsToWin = 10};
     m.backdrop = qround::Backdrop::TintedHolidays;
     // A list word with a common first letter can only be skipped: the rule refuses even the target.
-    m.judgesTarget = true;
+    m.row.judgesTarget = true;
     m.judge = [](RoundContext& r, const std::string& guess) {
         const std::string up = qround::toUpperWord(guess);
         const bool valid = r.isValidWord(guess);
@@ -87,7 +87,7 @@ qround::ModeSettings enigmaSettings() {
     m.skipSound = false;
     m.xClearsPause = false;
     m.watchesPause = true;
-    m.resultsShowSolvingWord = true;
+    m.row.showsSolvingWord = true;
     // The target or a dictionary word solves; a word only the undrawn pool knows is turned away
     // without a word, so the tiles simply come back.
     m.judge = [](RoundContext& r, const std::string& guess) {
@@ -145,13 +145,13 @@ qround::ModeSettings sandBoxSettings() {
     m.seedFromClock = true;
     m.shuffleSeed = qround::ShuffleSeed::DateProduct;
     m.blankRule.counts = {5};
-    m.tilesAllDrawn = true;
+    m.row.tilesAllDrawn = true;
     // The slot's word is never shown or compared: only the list decides.
-    m.judgesTarget = true;
+    m.row.judgesTarget = true;
     m.judge = [](RoundContext& r, const std::string& guess) {
         return Judgement{.verdict = r.isDictionaryWord(guess) ? Verdict::Solved : Verdict::Wrong};
     };
-    m.resultsListSolvedWords = true;
+    m.row.listsSolvedWords = true;
     m.attemptsText = "NA";
     m.clockRule = {.start = 300, .step = -1, .resetEachWord = false};
     m.endRule = {.clockZero = true, .allSolved = true, .wordsToWin = 10};
