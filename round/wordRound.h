@@ -166,6 +166,7 @@ private:
     void cancelPendingSteps();
     void standardEnd();
     void resultsScreen();
+    void payCoins(const CoinAward& award);
     std::vector<eng::ObjPtr> themeList() const;
     std::vector<eng::ObjPtr> boardObjects() const;  // tiles, word row letters, results title
     void applyTheme();
