@@ -17,10 +17,12 @@ class App;
 
 namespace qround {
 
-// The objects of a look that the round writes to or takes taps from. Any may be null.
+// The objects of a look that the round writes to or takes taps from, and that a screen may move or
+// hide (through `WordRound::lookObjects`). Any may be null.
 struct LookObjects {
     std::shared_ptr<eng::Text> clockLine, wordsLine, scoreLine, helpLine, title;
     eng::ObjPtr xButton, skipButton;
+    eng::ObjPtr infoPanel;  // the banner the clock and words lines stand on
 };
 
 class RoundLook {

@@ -115,7 +115,7 @@ public:
             setNightRole(o, NightRole::Accent);
 
         return {.clockLine = clock_, .wordsLine = words_, .scoreLine = score_, .helpLine = help_, .title = title_,
-                .xButton = x_, .skipButton = skip_};
+                .xButton = x_, .skipButton = skip_, .infoPanel = infoBanner_};
     }
 
     void finish(eng::Group& view, quill::App& app, const std::vector<eng::ObjPtr>& hearts) override {

@@ -137,6 +137,7 @@ void WordRound::resetGame() {
 }
 
 void WordRound::takeLook(const LookObjects& look) {
+    lookObjects_ = look;
     clockText = look.clockLine;
     wordsText = look.wordsLine;
     scoreText = look.scoreLine;

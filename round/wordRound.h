@@ -110,8 +110,9 @@ public:
     eng::Point bankPlace(int num) const;
     // "fiveWordList.txt": the words any guess may be.
     const WordList& dictionary() const { return dictTable; }
-    // What the screen wears (after the first build).
+    // What the screen wears, and the objects of it a screen may move or hide (after the first build).
     const RoundLook& look() const { return *look_; }
+    const LookObjects& lookObjects() const { return lookObjects_; }
 
     // The game's state, read-only outside the round; hooks change it through their context.
     const RoundState& state() const { return state_; }
@@ -134,6 +135,7 @@ private:
     std::shared_ptr<eng::Text> clockText, wordsText, scoreText, helpText, titleText, wordDisplay;
     eng::ObjPtr xButton, skipButton;
     std::unique_ptr<RoundLook> look_;
+    LookObjects lookObjects_;
 
     WordList dictTable;      // "fiveWordList.txt", upper case
     WordList gameDictTable;  // "gameDictionary.txt", lower case

@@ -126,7 +126,8 @@ void MultiplayerGame::build(eng::Group& view) {
         return t;
     };
     // The opponent's side mirrors the own one on the left.
-    auto ownWords = named("wordsLeftP1"), ownScore = named("scoreLeft");
+    const qround::LookObjects& own = round().lookObjects();
+    const eng::ObjPtr ownWords = own.wordsLine, ownScore = own.scoreLine;
     const float size = W / 9;
     oppWordsText_ = text(std::to_string(kWords), "wordsLeftP2", left + 5 * W / 6, ownWords ? ownWords->y : top + H / 14, size);
     oppScoreText_ = text("0", "scoreRight", left + 5 * W / 6, ownScore ? ownScore->y : top + H / 14 + 1.3f * size, size);
@@ -140,8 +141,8 @@ void MultiplayerGame::build(eng::Group& view) {
     auto you = caption("You", left + W / 6);
     auto them = caption("Opponent", left + 5 * W / 6);
 
-    for (const char* n : {"timerDisplay", "skipButton", "wordsLeftP1", "scoreLeft"})
-        if (auto o = named(n)) hidden_.push_back(o);
+    for (const eng::ObjPtr& o : std::initializer_list<eng::ObjPtr>{own.clockLine, own.skipButton, own.wordsLine, own.scoreLine})
+        if (o) hidden_.push_back(o);
     for (const eng::ObjPtr& o : std::initializer_list<eng::ObjPtr>{oppWordsText_, oppScoreText_, you, them}) hidden_.push_back(o);
     for (const auto& c : view.children())
         if (c->name == "outline") hidden_.push_back(c);
@@ -342,7 +343,7 @@ void MultiplayerGame::compareAndSpell(bool noContest) {
     if (auto row = named("wordRow")) row->isVisible = false;
     for (const auto& c : view().children())
         if (c->name == "outline") c->isVisible = false;
-    if (auto skip = named("skipButton")) skip->isVisible = false;
+    if (const auto& skip = round().lookObjects().skipButton) skip->isVisible = false;
     const auto& s = app().screen();
     const float W = float(s.geometry.screenWidth);
     const auto look = qround::leanLook({.endCircle = false, .match = true});

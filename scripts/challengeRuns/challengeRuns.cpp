@@ -181,26 +181,20 @@ void CrossWordRun::afterBuild() {
     const auto& layout = app().screen();
     const float drop = layout.profile.isNotched ? float(layout.geometry.screenHeight) * round().settings().notchShift.topRow : 0;
     const CrossGeometry c = crossGeometry(layout, crossCellSize(app(), layout), drop);
-    auto& view = round().group();
-    auto find = [&view](const char* name) -> eng::ObjPtr {
-        for (size_t i = 0; i < view.numChildren(); ++i)
-            if (auto o = view.child(i); o && o->name == name) return o;
-        return nullptr;
-    };
-    if (auto panel = find("infoBanner")) {
+    const qround::LookObjects& look = round().lookObjects();
+    if (const auto& panel = look.infoPanel) {
         panel->x = c.info.x;
         panel->y = c.info.y;
         panel->setWidth(c.infoWidth);
         panel->setHeight(c.infoHeight);
     }
-    auto clock = find("clockLine"), words = find("wordsLine");
-    if (clock && words) {
-        const float lineH = clock->height();
-        clock->x = words->x = c.info.x;
-        clock->y = c.info.y - lineH / 2;
-        words->y = c.info.y + lineH / 2;
+    if (look.clockLine && look.wordsLine) {
+        const float lineH = look.clockLine->height();
+        look.clockLine->x = look.wordsLine->x = c.info.x;
+        look.clockLine->y = c.info.y - lineH / 2;
+        look.wordsLine->y = c.info.y + lineH / 2;
     }
-    if (auto help = find("helpLine")) {
+    if (const auto& help = look.helpLine) {
         help->x = c.help.x;
         help->y = c.help.y;
     }
