@@ -93,9 +93,24 @@ enum class ScoreRule {
     None,         // nothing scored while playing (Daily Play scores its time at the end)
 };
 
-enum class SkipRule {
+enum class SkipCost {
     Free,         // the next target at once
-    BreaksHeart,  // as Free, and a heart breaks while one is whole
+    BreaksHeart,  // as Free, and a heart breaks while one is whole (none left: the skip stops)
+};
+
+// What the skip control does.
+struct SkipRule {
+    SkipCost cost = SkipCost::Free;
+    bool shown = true;                // false: no skip control at all
+    bool click = true;                // the click of a skip
+    std::string message = "Skip!";    // the help line of a skip
+    bool tilesLater = false;          // the next target's tiles come 100 ms later instead of at once
+};
+
+// What the X does besides ending the game.
+struct XRule {
+    bool click = true;        // the click of the X
+    bool clearsPause = true;  // sets `universalPause` false before the end
 };
 
 struct LivesRule {
@@ -150,103 +165,100 @@ struct ResultsStyle {
     int rowsPerPage = 0;      // rows of an expanded page (0: 9 on iPad-class screens, 12 elsewhere)
     // With no "Play Again" the exit stands alone in the middle; false keeps it on the right.
     bool exitAloneInMiddle = true;
+    std::string attemptsText;  // shown in the Attempts column in place of the counts ("" = counts)
 };
 
-
+// Everything one game screen sets, grouped by the part of the round it configures. The options
+// that only one screen changes live with that part: the row's in `row`, the skip's in `skipRule`,
+// the themed look's in its `ThemedOptions`, the results' in `results`.
 struct ModeSettings {
+    // ---- words and board: where the targets come from, how they are drawn, dealt and judged
     WordSource wordSource = WordSource::GameDictionary;
+    // WordSource::Custom: fills the pool at every build.
+    std::function<std::vector<std::string>(RoundContext&)> fillPool;
     DrawRule drawRule = DrawRule::UniformPool;
-    std::size_t preDrawCount = 25;
+    std::size_t preDrawCount = 25;  // PreDrawnSeeded: the positions drawn up front
     // PreDrawnSeeded: after the last position the first unsolved one comes round again; else the
     // positions are dealt once, in draw order, and a game past the last one has nothing to deal.
     bool preDrawWraps = true;
     // PreDrawnSeeded: the seeded generator starts from the clock at every load (else the scene seeds it).
     bool seedFromClock = false;
-    ShuffleSeed shuffleSeed = ShuffleSeed::Clock;
+    // A pre-draw that found fewer than `preDrawCount` words: the game does not start; the hook says
+    // so and leaves (default: the game ends the normal way with what was drawn).
+    std::function<void(RoundContext&, std::size_t drawn)> tooFewWords;
     // UniformPool: a skip with one word or none left, or a deal with none left, refills the pool from
     // the word source first, so the run never runs dry.
     bool refillsPool = false;
-    BlankRule blankRule;
-    AcceptRule acceptRule = AcceptRule::ValidWord;
-    RowOptions row;
-    std::string attemptsText;  // shown in the Attempts column in place of the counts ("" = counts)
+    ShuffleSeed shuffleSeed = ShuffleSeed::Clock;     // how the bank is shuffled at each deal
+    std::function<std::uint64_t()> fixedShuffleSeed;  // ShuffleSeed::Fixed: the seed of every shuffle
+    BlankRule blankRule;                              // blanks per target and their layouts
+    AcceptRule acceptRule = AcceptRule::ValidWord;    // which full rows solve the target
+    // Judges a guess that is not the target itself (default: the accept rule).
+    std::function<Judgement(RoundContext&, const std::string& guess)> judge;
+    RowOptions row;  // what only some screens change in the word row
+    // A board of the screen's own in place of the word row (made at every build; null = the row).
+    std::function<std::unique_ptr<WordBoard>()> board;
+
+    // ---- clock and score
     ClockRule clockRule;
     ScoreRule scoreRule = ScoreRule::SecondsLeft;
-    SkipRule skipRule = SkipRule::Free;
-    bool skipSound = true;  // the click of a skip
-    std::string skipMessage = "Skip!";
-    bool showsSkip = true;  // false: no skip control at all
-    bool wrongSound = true;  // the wrong sound of a rejected word
-    bool xClicks = true;     // the click of the X
-    bool xClearsPause = true;  // the X sets `universalPause` false before the end
-    LivesRule livesRule;
-    EndRule endRule{.clockZero = true};
-
-    std::string title;        // the results' title
-    std::string bannerTitle;  // the title banner's text; "" = `title`
-    bool bannerTitleWhite = false;  // the banner's title in pure white instead of the light cream
-    Backdrop backdrop = Backdrop::HolidayPictures;
-    ExitButton exitButton;
-    bool showPlayAgain = true;
-    std::string replayName;   // what "Play Again" puts in `lastScreen`
-    std::string screenTag;    // `currentScreen` while the screen is shown
-    std::string leaderboard;  // board key submitted at the end ("" = none)
-    bool watchesPause = false;
-    bool pacesAds = true;
-    bool loadsAds = true;  // the load starts the ad network and loads an interstitial
-    bool endSound = true;  // the completed sound when the game stops; false leaves it to the ending
-
-    // Messages (the accept and reject lists of the help line).
-    std::vector<std::string> praise;
-    std::vector<std::string> rejection;
-    std::string rejectionSuffix;           // appended to every rejection ("" = none)
-    std::string onFire = "You're On Fire!";  // a mend count reached with no heart to mend
-    std::string newLife = "New Life!";
-
-    // Screen variants.
-    bool showsScoreLine = true;
-    // The words line: "Words: n", or "Words: n/<wordsOutOf>" when above 0.
-    int wordsOutOf = 0;
-    // Above 0: the words line counts down, "Words: <wordsLeftFrom - solved>".
-    int wordsLeftFrom = 0;
-    // Info lines at W/15 on iPad-class screens; when false only on the four iPad pixel sizes.
-    bool smallInfoOnIPadFlag = true;
-
-    // Achievement slots the accept step earns (0 = none).
-    std::size_t firstAttemptSlot = 0;  // a word solved at its first judged guess
-    std::size_t lateSolveSlot = 10;    // a word solved at its sixth judged guess or later
-
-    // How far a notched screen moves the top row (X, skip, their discs, the title banner), the info
-    // banner with its lines and hearts, and the help line, as shares of the screen height.
-    struct NotchShift {
-        float topRow = 1.f / 18, info = 1.f / 35, help = 1.f / 50;
-    } notchShift;
-
-    // What the screen wears around the board (default: the themed look).
-    std::function<std::unique_ptr<RoundLook>()> look;
-    ResultsStyle results;
-    // The image-set table the screen picks from at load.
-    quill::ProfileTable profileTable = quill::ProfileTable::Standard;
-
-    // A quiet round plays no sound and shows no help line.
-    bool quiet = false;
-    // A round that keeps no records reads and writes none: no statistics, achievements, goal events
-    // or coins, and the settings are not read again (night mode stays as the last screen left it).
-    bool keepsRecords = true;
-    // The next target's tiles after a skip come 100 ms later instead of at once.
-    bool skipTilesLater = false;
     // The build lays the screen out but neither deals nor starts the clock; the screen starts the
     // play itself (`RoundContext::beginPlay`).
     bool deferredStart = false;
-    std::function<std::uint64_t()> fixedShuffleSeed;  // ShuffleSeed::Fixed
+    bool watchesPause = false;  // the invitation pause (`universalPause`) holds the round's steps
 
-    // Hooks. Unset ones do nothing (or the default named).
-    // Whether an accepted word sends the letter goal events (default: yes).
-    std::function<bool(RoundContext&)> sendsLetterGoals;
-    // Judges a guess that is not the target itself (default: any valid word solves).
-    std::function<Judgement(RoundContext&, const std::string& guess)> judge;
+    // ---- skip, hearts and the end
+    SkipRule skipRule;
+    LivesRule livesRule;
+    EndRule endRule{.clockZero = true};
+    XRule xRule;           // what the X does besides ending the game
+    bool endSound = true;  // the completed sound when the game stops; false leaves it to the ending
+
+    // ---- look: what the screen wears around the board, its lines and the help line's messages
+    // What the screen wears (default: the themed look).
+    std::function<std::unique_ptr<RoundLook>()> look;
+    // The image-set table the screen picks from at load.
+    quill::ProfileTable profileTable = quill::ProfileTable::Standard;
+    std::string title;        // the title banner's and the results' title
+    std::string bannerTitle;  // the title banner's text; "" = `title`
+    Backdrop backdrop = Backdrop::HolidayPictures;  // what stands behind the themed round
+    bool showsScoreLine = true;  // the score line among the info lines
+    int wordsOutOf = 0;          // the words line: "Words: n", or "Words: n/<wordsOutOf>" when above 0
+    bool quiet = false;          // no sound at all and no help line
+    bool wrongSound = true;      // the wrong sound of a rejected word
+    std::vector<std::string> praise;         // the help line after a solve, one at random
+    std::vector<std::string> rejection;      // the help line after a wrong word, one at random
+    std::string rejectionSuffix;             // appended to every rejection ("" = none)
+    std::string onFire = "You're On Fire!";  // a mend count reached with no heart to mend
+    std::string newLife = "New Life!";       // a mend count reached that mends a heart
+
+    // ---- results
+    ResultsStyle results;  // how the overlay is dressed
+    ExitButton exitButton;
+    bool showPlayAgain = true;
+    std::string replayName;  // what "Play Again" puts in `lastScreen`
+    bool pacesAds = true;    // opening the results may show an interstitial
+    bool loadsAds = true;    // the load starts the ad network and loads an interstitial
     // The coins the results pay (default: none and no banner).
     std::function<std::optional<CoinAward>(RoundContext&)> coinRule;
+
+    // ---- records and hooks. Unset hooks do nothing (or the default named).
+    // A round that keeps no records reads and writes none: no statistics, achievements, goal events
+    // or coins, and the settings are not read again (night mode stays as the last screen left it).
+    bool keepsRecords = true;
+    std::string screenTag;    // `currentScreen` while the screen is shown
+    std::string leaderboard;  // board key submitted at the end ("" = none)
+    // Achievement slots the accept step earns (0 = none).
+    std::size_t firstAttemptSlot = 0;  // a word solved at its first judged guess
+    std::size_t lateSolveSlot = 10;    // a word solved at its sixth judged guess or later
+    // Whether an accepted word sends the letter goal events (default: yes).
+    std::function<bool(RoundContext&)> sendsLetterGoals;
+    // Every clock tick, before the clock moves.
+    std::function<void(RoundContext&)> beforeTick;
+    // A solve, before the round moves on.
+    std::function<void(RoundContext&)> solved;
+    // The next word after a solve, before the clock is reset and the word dealt.
+    std::function<void(RoundContext&)> beforeNextWord;
     // At a clock or hearts end, before the end of the game (not at the X).
     std::function<void(RoundContext&)> clockEndEvents;
     // The standard end: the value submitted to `leaderboard` (default: `currentScore`).
@@ -257,19 +269,6 @@ struct ModeSettings {
     std::function<void(RoundContext&)> endRecords;
     // Replaces the standard end after the completed sound (Daily Play's end step).
     std::function<void(RoundContext&)> customEnd;
-    // A board of the screen's own in place of the word row (made at every build; null = the row).
-    std::function<std::unique_ptr<WordBoard>()> board;
-    // Every clock tick, before the clock moves.
-    std::function<void(RoundContext&)> beforeTick;
-    // A solve (the target itself), before the round moves on.
-    std::function<void(RoundContext&)> solved;
-    // The next word after a solve, before the clock is reset and the word dealt.
-    std::function<void(RoundContext&)> beforeNextWord;
-    // WordSource::Custom: fills the pool at the build.
-    std::function<std::vector<std::string>(RoundContext&)> fillPool;
-    // A pre-draw that found fewer than `preDrawCount` words: the game does not start; the hook says
-    // so and leaves (default: the game ends the normal way with what was drawn).
-    std::function<void(RoundContext&, std::size_t drawn)> tooFewWords;
 };
 
 // The whole part of 10 words / 12, at most 10 (Time Attack and 3 Strikes).

@@ -65,7 +65,8 @@ int ResultsOverlay::rowsPerPage() const {
 }
 
 std::string ResultsOverlay::attemptsLabel(int row) const {
-    if (!round_.settings().attemptsText.empty()) return round_.settings().attemptsText;
+    const std::string& text = round_.settings().results.attemptsText;
+    if (!text.empty()) return text;
     const auto& attempts = round_.state().attemptTable;
     return size_t(row - 1) < attempts.size() ? std::to_string(attempts[size_t(row - 1)]) : "0";
 }

@@ -65,8 +65,21 @@ public:
     virtual bool veiled() const { return true; }
 };
 
+// How far a notched screen moves the themed look's top row (X, skip, their discs, the title banner),
+// its info banner with the lines and hearts, and its help line, as shares of the screen height.
+struct NotchShift {
+    float topRow = 1.f / 18, info = 1.f / 35, help = 1.f / 50;
+};
+
 // The themed look: theme colours and pictures, a veil at night.
-std::unique_ptr<RoundLook> themedLook();
+struct ThemedOptions {
+    NotchShift notch;               // the challenge runs move less than the main modes
+    bool whiteBannerTitle = false;  // Daily Play: the banner's title in pure white, not the light cream
+    // Daily Play: info lines at W/15 only on the four iPad pixel sizes, not on every iPad-class screen.
+    bool infoSizeByPixels = false;
+    int wordsLeftFrom = 0;          // Combo: above 0 the words line counts down, "Words: <left>"
+};
+std::unique_ptr<RoundLook> themedLook(ThemedOptions options = {});
 
 // The lean look: no banners, themes or veil; its own night colours and the large letter pictures.
 struct LeanOptions {

@@ -16,6 +16,8 @@ constexpr eng::Color kLight = quill::kDayBackground;  // the light text of the b
 
 class ThemedLook : public RoundLook {
 public:
+    explicit ThemedLook(ThemedOptions o) : o_(o) {}
+
     LookObjects build(eng::Group& view, quill::App& app, const ModeSettings& settings) override {
         const auto& screen = app.screen();
         const auto& geo = screen.geometry;
@@ -24,7 +26,6 @@ public:
         const auto& profile = screen.profile;
         const float scale = float(screen.ratios.scale);
         const int theme = app.activeTheme();
-        notch_ = settings.notchShift;
 
         background_ = eng::newRect(view, float(geo.centerX), float(geo.centerY), W, H);
         background_->setFillColor(quill::kDayBackground);
@@ -42,7 +43,7 @@ public:
         titleBanner_->setTag("themeType", "buttons");
         const std::string banner = settings.bannerTitle.empty() ? settings.title : settings.bannerTitle;
         title_ = eng::newText(view, {.text = banner, .font = "GeosansLight", .size = W / 10, .x = titleBanner_->x, .y = titleBanner_->y});
-        title_->setFillColor(settings.bannerTitleWhite ? quill::kWhite : kLight);
+        title_->setFillColor(o_.whiteBannerTitle ? quill::kWhite : kLight);
         title_->setTag("themeType", "titleText");
         title_->name = "bannerTitle";
 
@@ -52,7 +53,7 @@ public:
         infoBanner_->setFillColor(kMainColour);
         infoBanner_->setTag("themeType", "buttons");
         float infoSize = W / 12;
-        if (settings.smallInfoOnIPadFlag ? screen.iPadClass : quill::isIPadClassScreen(W, H, false)) infoSize = W / 15;
+        if (o_.infoSizeByPixels ? quill::isIPadClassScreen(W, H, false) : screen.iPadClass) infoSize = W / 15;
         auto infoLine = [&](const std::string& text, float y) {
             auto t = eng::newText(view, {.text = text, .font = "GeosansLight", .size = infoSize, .x = left + W / 2, .y = y});
             t->setFillColor(kLight);
@@ -107,7 +108,7 @@ public:
         skip_ = cornerButton("skip", left + W - W / 10, skipBacking_);
         skip_->name = "skipButton";
         skipBacking_->name = "skipBacking";
-        if (!settings.showsSkip) skip_->isVisible = skipBacking_->isVisible = false;
+        if (!settings.skipRule.shown) skip_->isVisible = skipBacking_->isVisible = false;
         x_ = cornerButton("x", left + W / 10, xBacking_);
         x_->name = "xButton";
         xBacking_->name = "xBacking";
@@ -124,12 +125,12 @@ public:
         if (screen.profile.isNotched) {
             const float H = float(screen.geometry.screenHeight);
             for (const eng::ObjPtr& o : std::initializer_list<eng::ObjPtr>{x_, skip_, xBacking_, skipBacking_, titleBanner_, title_})
-                o->y += H * notch_.topRow;
-            for (const eng::ObjPtr& o : std::initializer_list<eng::ObjPtr>{infoBanner_, clock_, words_}) o->y += H * notch_.info;
-            if (score_) score_->y += H * notch_.info;
+                o->y += H * o_.notch.topRow;
+            for (const eng::ObjPtr& o : std::initializer_list<eng::ObjPtr>{infoBanner_, clock_, words_}) o->y += H * o_.notch.info;
+            if (score_) score_->y += H * o_.notch.info;
             for (const auto& h : hearts)
-                if (h) h->y += H * notch_.info;
-            help_->y += H * notch_.help;
+                if (h) h->y += H * o_.notch.info;
+            help_->y += H * o_.notch.help;
         }
     }
 
@@ -137,6 +138,7 @@ public:
 
     std::string clockText(const std::string& time) const override { return "Time: " + time; }
     std::string wordsText(int words, int outOf) const override {
+        if (o_.wordsLeftFrom > 0) words = o_.wordsLeftFrom - words;
         return "Words: " + std::to_string(words) + (outOf > 0 ? "/" + std::to_string(outOf) : "");
     }
     std::string scoreText(int score) const override { return "Score: " + std::to_string(score); }
@@ -166,11 +168,11 @@ private:
     std::shared_ptr<eng::Text> title_, clock_, words_, score_, help_, bankText_;
     std::shared_ptr<eng::Image> x_, skip_;
     std::shared_ptr<eng::Circle> xBacking_, skipBacking_;
-    ModeSettings::NotchShift notch_;
+    ThemedOptions o_;
 };
 
 } // namespace
 
-std::unique_ptr<RoundLook> themedLook() { return std::make_unique<ThemedLook>(); }
+std::unique_ptr<RoundLook> themedLook(ThemedOptions options) { return std::make_unique<ThemedLook>(options); }
 
 } // namespace qround

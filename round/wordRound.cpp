@@ -147,7 +147,7 @@ void WordRound::takeLook(const LookObjects& look) {
     skipButton = look.skipButton;
     setClockLine();
     setWordsLine();
-    if (skipButton && settings_.showsSkip) skipButton->onTap([this](const eng::TapEvent&) { skipWord(); return true; });
+    if (skipButton && settings_.skipRule.shown) skipButton->onTap([this](const eng::TapEvent&) { skipWord(); return true; });
 }
 
 void WordRound::startSteps() {
@@ -489,8 +489,7 @@ void WordRound::showLines() {
 
 void WordRound::setWordsLine() {
     if (!wordsText) return;
-    const int shown = settings_.wordsLeftFrom > 0 ? settings_.wordsLeftFrom - state_.numWords : state_.numWords;
-    wordsText->setText(look_->wordsText(shown, settings_.wordsOutOf));
+    wordsText->setText(look_->wordsText(state_.numWords, settings_.wordsOutOf));
 }
 
 void WordRound::nextRound() {
@@ -539,17 +538,17 @@ void WordRound::skipWord() {
     const bool solvePending = ayeTimer.isActive();
     cancelPendingSteps();
     if (solvePending && settings_.beforeNextWord) creditNextWord();
-    showHelp(settings_.skipMessage);
+    showHelp(settings_.skipRule.message);
     state_.numSkips += 1;
     state_.totTime += settings_.clockRule.onSkip;
     floorClock();
-    if (settings_.skipSound) playClick();
-    if (settings_.skipRule == SkipRule::BreaksHeart) {
+    if (settings_.skipRule.click) playClick();
+    if (settings_.skipRule.cost == SkipCost::BreaksHeart) {
         if (!hearts_->breakNext()) skipButton->clearListeners();
         app().setTheme(hearts_->objects());
     }
     if (!roomForNext(1)) return;
-    advanceWord(settings_.skipTilesLater);
+    advanceWord(settings_.skipRule.tilesLater);
 }
 
 void WordRound::updateGame() {
@@ -571,8 +570,8 @@ void WordRound::updateGame() {
 
 void WordRound::goHome() {
     if (state_.ended) return;
-    if (settings_.xClicks) playClick();
-    if (settings_.xClearsPause) g().universalPause = false;
+    if (settings_.xRule.click) playClick();
+    if (settings_.xRule.clearsPause) g().universalPause = false;
     steps_.cancelAll();
     killClock();
 }

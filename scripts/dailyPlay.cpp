@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "records/dayKey.h"
 #include "records/records.h"
+#include "round/roundLook.h"
 #include "scripts/navigation.h"
 #include "round/seededRandom.h"
 
@@ -21,14 +22,12 @@ qround::ModeSettings DailyPlay::settings(DailyPlay* self) {
     m.preDrawCount = 25;
     m.clockRule = {.start = 0, .step = +1, .resetEachWord = false};
     m.scoreRule = qround::ScoreRule::None;
-    m.skipRule = qround::SkipRule::Free;
     m.endRule = {.allSolved = true};
     m.showsScoreLine = false;
     m.wordsOutOf = 25;
-    m.smallInfoOnIPadFlag = false;
     m.title = "Daily Play";
     m.bannerTitle = "Daily";
-    m.bannerTitleWhite = true;
+    m.look = [] { return qround::themedLook({.whiteBannerTitle = true, .infoSizeByPixels = true}); };
     setScreenNames(m, scene::kDailyPlay);
     m.firstAttemptSlot = rec::ach::dailyFirstAttempt;
     m.praise = {"Fantastic!", "Great!", "Good Job!", "Correct!"};

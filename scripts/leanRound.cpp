@@ -12,8 +12,7 @@ qround::ModeSettings leanSettings() {
     m.drawRule = qround::DrawRule::UniformPool;
     m.acceptRule = qround::AcceptRule::TargetOnly;
     m.scoreRule = qround::ScoreRule::None;
-    m.skipRule = qround::SkipRule::Free;
-    m.skipSound = false;
+    m.skipRule.click = false;
     m.quiet = true;
     m.keepsRecords = false;
     m.pacesAds = false;

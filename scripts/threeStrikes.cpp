@@ -13,7 +13,7 @@ qround::ModeSettings threeStrikesSettings() {
     m.drawRule = qround::DrawRule::UniformPool;
     m.clockRule = {.start = 120, .step = -1, .resetEachWord = false};
     m.scoreRule = qround::ScoreRule::WordsSolved;
-    m.skipRule = qround::SkipRule::BreaksHeart;
+    m.skipRule.cost = qround::SkipCost::BreaksHeart;
     m.livesRule = {.hearts = 3, .mendAfter = 5};
     m.endRule = {.clockOut = true, .heartsGone = true};
     m.showsScoreLine = false;

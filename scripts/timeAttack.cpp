@@ -17,7 +17,6 @@ qround::ModeSettings timeAttackSettings() {
     m.drawRule = qround::DrawRule::UniformPool;
     m.clockRule = {.start = 20, .step = -1, .resetEachWord = true};
     m.scoreRule = qround::ScoreRule::SecondsLeft;
-    m.skipRule = qround::SkipRule::Free;
     m.endRule = {.clockZero = true};
     m.title = "Time Attack";
     setScreenNames(m, scene::kTimeAttack);

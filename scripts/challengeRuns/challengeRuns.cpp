@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "platform/services.h"
 #include "records/records.h"
+#include "round/roundLook.h"
 #include "round/wordLists.h"
 #include "scripts/challengeRuns/crossBoard.h"
 
@@ -16,6 +17,9 @@ using qround::RoundContext;
 using qround::Verdict;
 
 namespace {
+
+// A notch moves only the top row of a run, and less than the main modes'.
+constexpr qround::NotchShift kRunNotch{.topRow = 1.f / 25, .info = 0, .help = 0};
 
 // What every challenge run shares with Hell: no score, a words line out of ten, the round's praise
 // and rejections, and none of the main modes' statistics.
@@ -28,8 +32,7 @@ qround::ModeSettings challengeBase() {
     m.wordsOutOf = 10;
     m.lateSolveSlot = 0;
     m.row.countsOtherValidWords = false;
-    // A notch moves only the top row of a run, and less than the main modes'.
-    m.notchShift = {.topRow = 1.f / 25, .info = 0, .help = 0};
+    m.look = [] { return qround::themedLook({.notch = kRunNotch}); };
     m.praise = {"Fantastic!", "Great!", "Good Job!", "Correct!", "You're on a roll!"};
     m.rejection = {"Nope!", "Try Again!", "Not Quite!", "Keep Trying!"};
     return m;
@@ -53,7 +56,7 @@ qround::ModeSettings obscureSettings() {
     qround::ModeSettings m = hellSettings();
     m.wordSource = qround::WordSource::ObscureList;
     m.refillsPool = true;
-    m.notchShift = {};  // Obscure moves as the main modes do
+    m.look = [] { return qround::themedLook(); };  // Obscure moves as the main modes do
     m.clockRule = {.start = 300, .step = -1, .resetEachWord = false};
     m.endRule = {.clockZero = true, .wordsToWin = 10};
     m.backdrop = qround::Backdrop::TintedHolidays;
@@ -84,8 +87,8 @@ qround::ModeSettings enigmaSettings() {
     m.blankRule.counts = {4};
     m.clockRule = {.start = 600, .step = -1, .resetEachWord = false};
     m.endRule = {.clockZero = true, .allSolved = true};
-    m.skipSound = false;
-    m.xClearsPause = false;
+    m.skipRule.click = false;
+    m.xRule.clearsPause = false;
     m.watchesPause = true;
     m.row.showsSolvingWord = true;
     // The target or a dictionary word solves; a word only the undrawn pool knows is turned away
@@ -107,11 +110,10 @@ qround::ModeSettings comboSettings(const ComboRules& r) {
     m.shuffleSeed = qround::ShuffleSeed::DateProduct;
     m.blankRule.counts = {std::clamp(r.blanks, 1, 3) + 1};
     m.wordsOutOf = 0;
-    m.wordsLeftFrom = r.words;
+    m.look = [left = r.words] { return qround::themedLook({.notch = kRunNotch, .wordsLeftFrom = left}); };
     m.praise = {"Fantastic!", "Great!", "Good Job!", "Correct!"};
     m.wrongSound = false;
-    m.xClicks = false;
-    m.xClearsPause = false;
+    m.xRule = {.click = false, .clearsPause = false};
     m.watchesPause = true;
     m.livesRule.mendAfter = 5;
     m.livesRule.missResetsCount = false;
@@ -123,14 +125,14 @@ qround::ModeSettings comboSettings(const ComboRules& r) {
     switch (r.handicap) {
     case 1:
         m.livesRule.hearts = 3;
-        m.skipRule = qround::SkipRule::BreaksHeart;
+        m.skipRule.cost = qround::SkipCost::BreaksHeart;
         break;
-    case 2: m.showsSkip = false; break;
+    case 2: m.skipRule.shown = false; break;
     default:
         m.clockRule.onReject = -5;
         m.clockRule.onSkip = -2;
         m.rejectionSuffix = " -5s";
-        m.skipMessage = "Skip! -2 Seconds";
+        m.skipRule.message = "Skip! -2 Seconds";
         break;
     }
     m.endRule = {.clockZero = true, .heartsGone = true, .wordsToWin = r.words};
@@ -152,12 +154,12 @@ qround::ModeSettings sandBoxSettings() {
         return Judgement{.verdict = r.isDictionaryWord(guess) ? Verdict::Solved : Verdict::Wrong};
     };
     m.row.listsSolvedWords = true;
-    m.attemptsText = "NA";
+    m.results.attemptsText = "NA";
     m.clockRule = {.start = 300, .step = -1, .resetEachWord = false};
     m.endRule = {.clockZero = true, .allSolved = true, .wordsToWin = 10};
     m.backdrop = qround::Backdrop::ThemeColour;
     m.watchesPause = true;
-    m.xClearsPause = false;
+    m.xRule.clearsPause = false;
     return m;
 }
 
@@ -179,7 +181,7 @@ CrossWordRun::CrossWordRun(App& app)
 
 void CrossWordRun::afterBuild() {
     const auto& layout = app().screen();
-    const float drop = layout.profile.isNotched ? float(layout.geometry.screenHeight) * round().settings().notchShift.topRow : 0;
+    const float drop = layout.profile.isNotched ? float(layout.geometry.screenHeight) * kRunNotch.topRow : 0;
     const CrossGeometry c = crossGeometry(layout, crossCellSize(app(), layout), drop);
     const qround::LookObjects& look = round().lookObjects();
     if (const auto& panel = look.infoPanel) {

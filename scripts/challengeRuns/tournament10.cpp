@@ -11,7 +11,7 @@ qround::ModeSettings fastForwardSettings() {
     qround::ModeSettings m = leanSettings();
     m.clockRule = {.start = 10, .step = -1, .resetEachWord = true};
     m.endRule = {.clockZero = true};
-    m.skipTilesLater = true;
+    m.skipRule.tilesLater = true;
     m.title = "Fast Forward Challenge";
     setScreenNames(m, scene::kFastForward);
     m.exitButton = {.label = "Continue", .scene = scene::kChallengesMenu, .effect = eng::Effect::Fade};
