@@ -45,30 +45,8 @@ void CoinBanner::show(int coins, double oldTotal) {
     circle_ = eng::newCircle(view, cx, panel_->y - side / 4, 0.12f * W);
     circle_->setFillColor(g.mainCo);
 
-    auto avatars = scene_.app().records().read(rec::keys::avatarTable);
-    const std::string name = avatars ? avatars->str(rec::avatar::active, "default") : "default";
-    float edge = 0.21f * W;
-    float ay = circle_->y;
-    if (name.find("girl") != std::string::npos) {
-        edge *= 0.95f;
-        ay -= circle_->height() / 10;
-    }
-    avatar_ = eng::newImage(view, "images/Avatars/" + name + ".png", cx, ay, edge, edge);
-
-    const std::string coinPath = iconPath(layout_.profile, "coin");
-    const eng::Point size = scene_.engine().imageSize(coinPath);
-    const float scale = float(layout_.ratios.scale);
-    coin_ = eng::newImage(view, coinPath, 0, 0);
-    coin_->xScale = coin_->yScale = scale;
-    coin_->x = cx - size.x * float(H / layout_.profile.wizzy);
-    coin_->y = panel_->y + size.y * float(W / layout_.profile.hizzy);
-
-    balance_ = eng::newText(view, {.text = whole(oldTotal), .font = "Valera Round", .size = W / 15, .x = 0, .y = coin_->y});
-    balance_->setFillColor(g.mainCo);
-    balance_->setTag("themeType", "titleText");
-    balance_->name = "coinBalance";
-    const bool small = themeTable_.num(rec::theme::coins, 0) < 100;
-    balance_->x = coin_->x + balance_->width() * (small ? 1.5f : 1.f);
+    showAvatar(view);
+    showBalance(view, oldTotal);
 
     gain_ = eng::newText(view, {.text = "+" + std::to_string(coins_), .font = "Valera Round", .size = W / 18, .x = cx,
                                 .y = panel_->y + side / 2.5f});
@@ -85,6 +63,39 @@ void CoinBanner::show(int coins, double oldTotal) {
     start_ = scene_.sched().after(500, [this] {
         count_ = scene_.sched().every(100, [this] { countStep(); }, coins_ + 1);
     });
+}
+
+// The player's avatar in the circle; the girls' pictures sit a little smaller and higher.
+void CoinBanner::showAvatar(eng::Group& view) {
+    const float W = float(layout_.geometry.screenWidth);
+    auto avatars = scene_.app().records().read(rec::keys::avatarTable);
+    const std::string name = avatars ? avatars->str(rec::avatar::active, "default") : "default";
+    float edge = 0.21f * W;
+    float ay = circle_->y;
+    if (name.find("girl") != std::string::npos) {
+        edge *= 0.95f;
+        ay -= circle_->height() / 10;
+    }
+    avatar_ = eng::newImage(view, "images/Avatars/" + name + ".png", float(layout_.geometry.centerX), ay, edge, edge);
+}
+
+// The coin with the balance beside it, counted up from `oldTotal`.
+void CoinBanner::showBalance(eng::Group& view, double oldTotal) {
+    const auto& geo = layout_.geometry;
+    const float W = float(geo.screenWidth), H = float(geo.screenHeight);
+    const std::string coinPath = iconPath(layout_.profile, "coin");
+    const eng::Point size = scene_.engine().imageSize(coinPath);
+    coin_ = eng::newImage(view, coinPath, 0, 0);
+    coin_->xScale = coin_->yScale = float(layout_.ratios.scale);
+    coin_->x = float(geo.centerX) - size.x * float(H / layout_.profile.wizzy);
+    coin_->y = panel_->y + size.y * float(W / layout_.profile.hizzy);
+
+    balance_ = eng::newText(view, {.text = whole(oldTotal), .font = "Valera Round", .size = W / 15, .x = 0, .y = coin_->y});
+    balance_->setFillColor(scene_.g().mainCo);
+    balance_->setTag("themeType", "titleText");
+    balance_->name = "coinBalance";
+    const bool small = themeTable_.num(rec::theme::coins, 0) < 100;
+    balance_->x = coin_->x + balance_->width() * (small ? 1.5f : 1.f);
 }
 
 void CoinBanner::countStep() {

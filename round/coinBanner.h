@@ -29,6 +29,8 @@ public:
     bool isOpen() const { return cover_ != nullptr; }
 
 private:
+    void showAvatar(eng::Group& view);
+    void showBalance(eng::Group& view, double oldTotal);
     void countStep();
     void finish();
 

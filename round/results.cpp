@@ -1,21 +1,20 @@
 #include "round/results.h"
 
-#include "theme.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "engine/engine.h"
 #include "records/records.h"
-#include "round/wordRound.h"
+#include "round/roundContext.h"
 #include "sceneNames.h"
+#include "theme.h"
 
 namespace qround {
 
 namespace {
-constexpr eng::Color kLight = quill::kDayBackground;  // the light text of the banners
+using quill::kDayBackground;
+using quill::kGrey;
 using quill::kNightAccent;
-constexpr eng::Color kGrey{0.69f, 0.69f, 0.69f, 1};
 
 std::string capitalised(std::string w) {
     if (!w.empty() && w[0] >= 'a' && w[0] <= 'z') w[0] = char(w[0] - 'a' + 'A');
@@ -52,7 +51,7 @@ PagePlace pagePlace(int i, int rowsPerPage) {
 
 int pageCount(int rows, int rowsPerPage) { return rows <= 0 ? 1 : (rows + rowsPerPage - 1) / rowsPerPage; }
 
-ResultsOverlay::ResultsOverlay(WordRound& round) : round_(round) {}
+ResultsOverlay::ResultsOverlay(RoundContext& round) : round_(round) {}
 
 ResultsOverlay::~ResultsOverlay() {
     pageWait_.cancel();
@@ -61,87 +60,113 @@ ResultsOverlay::~ResultsOverlay() {
 
 int ResultsOverlay::rowsPerPage() const {
     const int rows = round_.settings().results.rowsPerPage;
-    return rows > 0 ? rows : round_.isIPadClass() ? 9 : 12;
+    return rows > 0 ? rows : round_.layout().iPadClass ? 9 : 12;
 }
 
 std::string ResultsOverlay::attemptsLabel(int row) const {
     const std::string& text = round_.settings().results.attemptsText;
     if (!text.empty()) return text;
-    const auto& attempts = round_.state().attemptTable;
+    const auto& attempts = round_.state.attemptTable;
     return size_t(row - 1) < attempts.size() ? std::to_string(attempts[size_t(row - 1)]) : "0";
 }
 
+ResultsOverlay::Colours ResultsOverlay::colours() {
+    const auto& g = round_.g();
+    const ResultsStyle& style = round_.settings().results;
+    // An unthemed overlay keeps the default colours by day and by night.
+    return {.night = g.isNightMode && style.themed, .main = style.themed ? g.mainCo : quill::kDefaultMain};
+}
+
 void ResultsOverlay::show() {
-    auto& view = round_.group();
-    auto& g = round_.g();
+    const auto& geo = round_.layout().geometry;
+    const float W = float(geo.screenWidth), H = float(geo.screenHeight);
+    const ResultsStyle& style = round_.settings().results;
+    preview_ = eng::newGroup(round_.group());
+    preview_->name = "results";
+    cover(*preview_, float(geo.centerX), float(geo.centerY), W, H, {0, 0, 0, 1});
+    showTitle();
+    showBox();
+    showExits();
+    if (style.promoBanner) round_.app().inHouseAd(*preview_);
+    if (style.testerBar) testerBar(*preview_, geo);
+    listenPreview(true);
+    showRows();
+}
+
+// The title, on the mode's banner or, with none, made to fit the screen.
+void ResultsOverlay::showTitle() {
     const auto& geo = round_.layout().geometry;
     const float W = float(geo.screenWidth), H = float(geo.screenHeight);
     const float left = float(geo.screenLeft), top = float(geo.screenTop);
     const ResultsStyle& style = round_.settings().results;
-    // An unthemed overlay keeps the default colours by day and by night.
-    const bool night = g.isNightMode && style.themed;
-    const eng::Color main = style.themed ? g.mainCo : quill::kDefaultMain;
-    const bool notched = round_.layout().profile.isNotched;
-
-    preview_ = eng::newGroup(view);
-    preview_->name = "results";
-    cover(*preview_, float(geo.centerX), float(geo.centerY), W, H, {0, 0, 0, 1});
-
-    title_ = label(*preview_, round_.settings().title, W / 10, left + W / 2, top + H / 22, kLight);
+    title_ = label(*preview_, round_.settings().title, W / 10, left + W / 2, top + H / 22, kDayBackground);
     title_->name = "resultsTitle";
-    // A long title with no banner to hold it is made to fit the screen.
     if (!style.titleBanner && title_->width() > 0.94f * W) title_->xScale = title_->yScale = 0.94f * W / title_->width();
-    if (style.titleBanner) {
-        auto banner = eng::newRect(*preview_, left + W / 2, top + H / 22, W / 2, H / 11);
-        banner->setFillColor(main);
-        banner->setTag("themeType", "buttons");
-        title_->toFront();
-        if (notched) {
-            banner->y += H / 18;
-            title_->y += H / 18;
-        }
+    if (!style.titleBanner) return;
+    auto banner = eng::newRect(*preview_, left + W / 2, top + H / 22, W / 2, H / 11);
+    banner->setFillColor(colours().main);
+    banner->setTag("themeType", "buttons");
+    title_->toFront();
+    if (round_.layout().profile.isNotched) {
+        banner->y += H / 18;
+        title_->y += H / 18;
     }
+}
 
-    const float boxY = float(geo.centerY) - H / 11;
-    auto box = eng::newRect(*preview_, left + W / 2, boxY, 0.9f * W, 5 * H / 11);
-    box->setFillColor(kLight);
-    if (style.themed) {
-        box->setStrokeColor(night ? eng::Color{0.2f, 0.2f, 0.2f, 1} : g.backCo);
+// The light box of the rows with its "Words" and "Attempts" heads.
+void ResultsOverlay::showBox() {
+    const auto& geo = round_.layout().geometry;
+    const float W = float(geo.screenWidth), H = float(geo.screenHeight);
+    const float left = float(geo.screenLeft), top = float(geo.screenTop);
+    const Colours c = colours();
+    auto box = eng::newRect(*preview_, left + W / 2, float(geo.centerY) - H / 11, 0.9f * W, 5 * H / 11);
+    box->setFillColor(kDayBackground);
+    if (round_.settings().results.themed) {
+        box->setStrokeColor(c.night ? eng::Color{0.2f, 0.2f, 0.2f, 1} : round_.g().backCo);
         box->strokeWidth = H / 50;
     }
-
     const float headY = top + 2 * H / 11 + H / 22;
     auto wordsHead = eng::newRect(*preview_, left + 0.05f * W + 0.225f * W, headY, 0.45f * W, H / 11);
-    wordsHead->setFillColor(night ? kNightAccent : main);
+    wordsHead->setFillColor(c.night ? kNightAccent : c.main);
     auto attemptsHead = eng::newRect(*preview_, left + 0.5f * W + 0.225f * W, headY, 0.45f * W, H / 11);
     attemptsHead->setFillColor(kGrey);
-    label(*preview_, "Words", W / 12, wordsHead->x, headY, kLight);
-    label(*preview_, "Attempts", W / 12, attemptsHead->x, headY, kLight);
+    label(*preview_, "Words", W / 12, wordsHead->x, headY, kDayBackground);
+    label(*preview_, "Attempts", W / 12, attemptsHead->x, headY, kDayBackground);
+}
 
-    expandText_ = label(*preview_, "Expand Results", W / 15, left + W / 2, 0, kLight);
+// "Expand Results", "Play Again" and the mode's exit.
+void ResultsOverlay::showExits() {
+    const auto& geo = round_.layout().geometry;
+    const float W = float(geo.screenWidth), H = float(geo.screenHeight);
+    const float left = float(geo.screenLeft), top = float(geo.screenTop);
+    const float boxY = float(geo.centerY) - H / 11;
+    expandText_ = label(*preview_, "Expand Results", W / 15, left + W / 2, 0, kDayBackground);
     expandText_->y = boxY + 2.5f * H / 11 + expandText_->height();
-    playAgainText_ = label(*preview_, "Play Again", W / 15, left + W / 4, top + 9.5f * H / 11, kLight);
-    exitText_ = label(*preview_, round_.settings().exitButton.label, W / 15, left + 3 * W / 4, top + 9.5f * H / 11, kLight);
-    const int n = int(round_.state().allWordsTable.size());
-    if (!round_.settings().showPlayAgain) {
-        playAgainText_->isVisible = false;
-        // The exit stands alone in the middle, a little higher when "Expand Results" is hidden.
-        if (style.exitAloneInMiddle) {
-            exitText_->x = left + W / 2;
-            if (n < 6) exitText_->y -= H / 50;
-        }
+    playAgainText_ = label(*preview_, "Play Again", W / 15, left + W / 4, top + 9.5f * H / 11, kDayBackground);
+    exitText_ = label(*preview_, round_.settings().exitButton.label, W / 15, left + 3 * W / 4, top + 9.5f * H / 11, kDayBackground);
+    if (round_.settings().showPlayAgain) return;
+    playAgainText_->isVisible = false;
+    // The exit stands alone in the middle, a little higher when "Expand Results" is hidden.
+    if (round_.settings().results.exitAloneInMiddle) {
+        exitText_->x = left + W / 2;
+        if (round_.state.allWordsTable.size() < 6) exitText_->y -= H / 50;
     }
+}
 
-    if (style.promoBanner) round_.app().inHouseAd(*preview_);
-    if (style.testerBar) testerBar(*preview_, geo);
-    listenPreview(true);
-
+// The first rows; with six or more "Expand Results" shows the rest.
+void ResultsOverlay::showRows() {
+    const auto& geo = round_.layout().geometry;
+    const float W = float(geo.screenWidth), H = float(geo.screenHeight);
+    const float left = float(geo.screenLeft), top = float(geo.screenTop);
+    const ResultsStyle& style = round_.settings().results;
+    const Colours c = colours();
+    const int n = int(round_.state.allWordsTable.size());
     int shown = n;
     if (n < 6) expandText_->alpha = 0;
-    else shown = style.previewRows > 0 ? style.previewRows : round_.isIPadClass() ? 5 : 6;
+    else shown = style.previewRows > 0 ? style.previewRows : round_.layout().iPadClass ? 5 : 6;
     for (int i = 1; i <= shown && i <= n; ++i) {
-        auto word = label(*preview_, capitalised(round_.state().allWordsTable[size_t(i - 1)]), W / 15.5f, left + W / 4, 0,
-                          night ? kNightAccent : main);
+        auto word = label(*preview_, capitalised(round_.state.allWordsTable[size_t(i - 1)]), W / 15.5f, left + W / 4, 0,
+                          c.night ? kNightAccent : c.main);
         const float h = word->height();
         word->y = top + 2 * H / 11 + 1.2f * float(i) * h + H / 12;
         word->name = "resultWord" + std::to_string(i);
@@ -154,7 +179,7 @@ void ResultsOverlay::listenPreview(bool on) {
     for (auto& t : {expandText_, playAgainText_, exitText_}) t->clearListeners();
     if (!on) return;
     // Fewer than six rows: "Expand Results" is hidden and takes no taps.
-    if (round_.state().allWordsTable.size() >= 6)
+    if (round_.state.allWordsTable.size() >= 6)
         expandText_->onTap([this](const eng::TapEvent&) { resultsScreenExpand(); return true; });
     if (round_.settings().showPlayAgain)
         playAgainText_->onTap([this](const eng::TapEvent&) { restartGame(); return true; });
@@ -183,31 +208,29 @@ void ResultsOverlay::resultsScreenExpand() {
     listenPreview(false);
 
     auto& view = round_.group();
-    auto& g = round_.g();
     const auto& geo = round_.layout().geometry;
     const float W = float(geo.screenWidth), H = float(geo.screenHeight);
     const float left = float(geo.screenLeft), top = float(geo.screenTop);
     const ResultsStyle& style = round_.settings().results;
-    const bool night = g.isNightMode && style.themed;
-    const eng::Color main = style.themed ? g.mainCo : quill::kDefaultMain;
+    const auto [night, main] = colours();
     const int r = rowsPerPage();
 
     expanded_ = eng::newGroup(view);
     expanded_->name = "resultsPages";
-    cover(*expanded_, float(geo.centerX), float(geo.centerY), W, H, kLight);
+    cover(*expanded_, float(geo.centerX), float(geo.centerY), W, H, kDayBackground);
     auto wordsHead = eng::newRect(*expanded_, left + W / 4, top + H / 22, W / 2, H / 11);
     wordsHead->setFillColor(night ? kNightAccent : main);
     auto attemptsHead = eng::newRect(*expanded_, left + 3 * W / 4, top + H / 22, W / 2, H / 11);
     attemptsHead->setFillColor(kGrey);
     const float labelY = top + H / 20 + (round_.layout().profile.isNotched ? (H / 11) / 5 : 0);
-    label(*expanded_, "Words", W / 12, wordsHead->x, labelY, kLight);
-    label(*expanded_, "Attempts", W / 12, attemptsHead->x, labelY, kLight);
+    label(*expanded_, "Words", W / 12, wordsHead->x, labelY, kDayBackground);
+    label(*expanded_, "Attempts", W / 12, attemptsHead->x, labelY, kDayBackground);
 
-    const int n = int(round_.state().allWordsTable.size());
+    const int n = int(round_.state.allWordsTable.size());
     pages_.assign(size_t(pageCount(n, r)), {});
     for (int i = 1; i <= n; ++i) {
         const PagePlace place = pagePlace(i, r);
-        auto word = label(*expanded_, capitalised(round_.state().allWordsTable[size_t(i - 1)]), W / 15, left + W / 4, 0,
+        auto word = label(*expanded_, capitalised(round_.state.allWordsTable[size_t(i - 1)]), W / 15, left + W / 4, 0,
                           night ? kNightAccent : main);
         word->y = top + 1.2f * float(place.row) * word->height() + H / float(r);
         word->name = "pageWord" + std::to_string(i);

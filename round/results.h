@@ -12,7 +12,7 @@
 
 namespace qround {
 
-class WordRound;
+class RoundContext;
 
 // Pages of `rows` rows: row i (1-based) lies on page ceil(i / rows), as its k-th row.
 struct PagePlace {
@@ -24,7 +24,7 @@ int pageCount(int rows, int rowsPerPage);
 
 class ResultsOverlay {
 public:
-    explicit ResultsOverlay(WordRound& round);
+    explicit ResultsOverlay(RoundContext& round);
     ~ResultsOverlay();
     // The preview (`resultsScreen` without the coins and the pacing the round runs).
     void show();
@@ -40,6 +40,15 @@ public:
     eng::ObjPtr title() const { return title_; }
 
 private:
+    struct Colours {
+        bool night = false;
+        eng::Color main;
+    };
+    Colours colours();
+    void showTitle();
+    void showBox();
+    void showExits();
+    void showRows();
     void listenPreview(bool on);
     void turnPage(int by);
     void dissapearPage();
@@ -48,7 +57,7 @@ private:
     int rowsPerPage() const;
     std::string attemptsLabel(int row) const;  // row 1-based
 
-    WordRound& round_;
+    RoundContext& round_;
     std::shared_ptr<eng::Group> preview_, expanded_;
     std::shared_ptr<eng::Text> title_, expandText_, playAgainText_, exitText_;
     std::shared_ptr<eng::Text> shrinkText_, prevText_, nextText_;

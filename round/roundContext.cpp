@@ -17,6 +17,7 @@ void RoundContext::submitScore(const std::string& key, double value) { round_.su
 std::string RoundContext::targetStore() const { return round_.targetStore(); }
 void RoundContext::showHelp(const std::string& text) { round_.showHelp(text); }
 void RoundContext::openResults() { round_.openResults(); }
+void RoundContext::stopSteps() { round_.stopSteps(); }
 eng::Group& RoundContext::group() { return round_.group(); }
 const quill::ScreenLayout& RoundContext::layout() const { return round_.layout(); }
 eng::Scheduler& RoundContext::sched() { return round_.sched(); }

@@ -42,6 +42,8 @@ public:
     void freezeTiles();
     void removeTiles();
     void openResults();
+    // Stops the round's steps and their pause watch (leaving the results).
+    void stopSteps();
     bool won() const;
     // The round's valid-word test for `guess` against the target on show: the target, an undealt
     // pool word, or a dictionary word.

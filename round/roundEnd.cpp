@@ -110,7 +110,7 @@ void WordRound::resultsScreen() {
             if (ads.isLoaded("interstitial")) ads.show("interstitial");
         }
     }
-    results_ = std::make_unique<ResultsOverlay>(*this);
+    results_ = std::make_unique<ResultsOverlay>(context_);
     results_->show();
     if (titleText) applyTheme();
     if (award) payCoins(*award);

@@ -192,8 +192,6 @@ private:
     std::unique_ptr<ResultsOverlay> results_;
     std::unique_ptr<CoinBanner> banner_;
     std::unique_ptr<Hearts> hearts_;
-
-    friend class ResultsOverlay;
 };
 
 // The interstitial pacing of a game end: `draw` is 1..100, `counter` the shared `numCanAdPlay`.
