@@ -7,9 +7,9 @@
 namespace qround {
 namespace {
 
-constexpr eng::Color kBlack{0, 0, 0, 1};
-constexpr eng::Color kWhite{1, 1, 1, 1};
-constexpr eng::Color kNightBackground{29 / 255.f, 30 / 255.f, 26 / 255.f, 1};
+using quill::kBlack;
+using quill::kNightBackground;
+using quill::kWhite;
 constexpr eng::Color kNightTiles{75 / 255.f, 75 / 255.f, 75 / 255.f, 1};
 constexpr eng::Color kEndGrey{123 / 255.f, 123 / 255.f, 123 / 255.f, 1};
 constexpr eng::Color kSkipDay{0.86f, 0.16f, 0.16f, 1};

@@ -11,8 +11,8 @@ namespace {
 using quill::NightRole;
 using quill::setNightRole;
 
+using quill::kDayBackground;  // also the light text of the banners
 constexpr eng::Color kMainColour = quill::kDefaultMain;
-constexpr eng::Color kLight = quill::kDayBackground;  // the light text of the banners
 
 class ThemedLook : public RoundLook {
 public:
@@ -103,7 +103,7 @@ private:
         titleBanner_->setTag("themeType", "buttons");
         const std::string banner = settings.bannerTitle.empty() ? settings.title : settings.bannerTitle;
         title_ = eng::newText(view, {.text = banner, .font = "GeosansLight", .size = f.W / 10, .x = titleBanner_->x, .y = titleBanner_->y});
-        title_->setFillColor(o_.whiteBannerTitle ? quill::kWhite : kLight);
+        title_->setFillColor(o_.whiteBannerTitle ? quill::kWhite : kDayBackground);
         title_->setTag("themeType", "titleText");
         title_->name = "bannerTitle";
     }
@@ -119,7 +119,7 @@ private:
         if (o_.infoSizeByPixels ? quill::isIPadClassScreen(f.W, f.H, false) : screen.iPadClass) infoSize = f.W / 15;
         auto infoLine = [&](const std::string& text, float y) {
             auto t = eng::newText(view, {.text = text, .font = "GeosansLight", .size = infoSize, .x = f.left + f.W / 2, .y = y});
-            t->setFillColor(kLight);
+            t->setFillColor(kDayBackground);
             t->setTag("themeType", "titleText");
             setNightRole(t, NightRole::Text);
             return t;

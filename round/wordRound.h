@@ -88,7 +88,8 @@ public:
     void submitScore(const std::string& key, double value);
     // The target store: "google", "amazon" or anything else (Game Center).
     std::string targetStore() const;
-    // Removes the tiles and opens the results (the standard end's steps 5 to 7 without the goals).
+    // Removes the tiles and opens the results with their coins and interstitial, as the standard
+    // end does, but without its goal events and records (for an end step of a mode's own).
     void openResults();
     // Every dealt target had at most one judged guess (positions never shown count 0).
     bool allAtMostOneGuess() const;
@@ -122,14 +123,18 @@ private:
     // --- timers ---
     // The round's steps run on a scheduler of their own, so the invitation pause holds them all at
     // once and the end of a game cancels them all at once; the night repaint stays on the scene's.
-    eng::Handle gameTimer, ayeTimer, giveTimer, changeTimer, mlTimer;
-    eng::Handle nightTimer;
+    eng::Handle gameTimer;    // every second: the clock tick (`updateGame`)
+    eng::Handle ayeTimer;     // a second after a solve: on to the next word (`nextRound`)
+    eng::Handle giveTimer;    // a second after a miss: the tiles go home (`giveItBack`)
+    eng::Handle changeTimer;  // a second after a miss: the guess buffer shows the pattern again
+    eng::Handle mlTimer;      // 100 ms after a next word dealt without tiles: its tiles (`makeLetters`)
+    eng::Handle nightTimer;   // 100 ms after a next word: the night colours once more, on the scene's scheduler
 
     // --- display objects ---
     std::array<std::shared_ptr<eng::Image>, 10> letterObjs;
     std::array<std::shared_ptr<eng::Circle>, 10> letterObjsBacking;
     std::array<float, 10> letterLocationsX{}, letterLocationsY{};
-    std::shared_ptr<eng::Group> wordRow;  // the guess row; tags "target" and "pattern" name the word for tests
+    std::shared_ptr<eng::Group> wordRow;  // the board's cells; tags "target" and "pattern" name the words for tests
     std::vector<TileCell> cells_;  // the board's cells on show, in the set's order
     // The look's objects the round writes to or takes taps from.
     std::shared_ptr<eng::Text> clockText, wordsText, scoreText, helpText, titleText, wordDisplay;
@@ -139,7 +144,6 @@ private:
 
     WordList dictTable;      // "fiveWordList.txt", upper case
     WordList gameDictTable;  // "gameDictionary.txt", lower case
-
 
     void resetGame();
     void takeLook(const LookObjects& look);
@@ -170,7 +174,7 @@ private:
     void resultsScreen();
     void payCoins(const CoinAward& award);
     std::vector<eng::ObjPtr> themeList() const;
-    std::vector<eng::ObjPtr> boardObjects() const;  // tiles, word row letters, results title
+    std::vector<eng::ObjPtr> boardObjects() const;  // results title, tiles, board cells
     void applyTheme();
     void setWordsLine();
     void setClockLine();

@@ -2,6 +2,8 @@
 // the picture themes, the notched and iPad-class layouts.
 #include "roundFixture.h"
 #include "golden.h"
+#include "round/roundLook.h"
+#include "scripts/challengeRuns/challengeRuns.h"
 #include "theme.h"
 
 namespace {
@@ -310,6 +312,32 @@ TEST_F(RoundGame, DailyInfoLinesFollowThePixelSizeNotTheModel) {
     ASSERT_EQ(run("goto scripts.timeAttack fade\nwait 600"), "");
     ASSERT_TRUE(exist({"clockLine"}));
     EXPECT_FLOAT_EQ(named<eng::Text>("clockLine")->fontSize(), W / 15);
+}
+
+// A board of a screen's own wears the look's letters as the row does: under the lean look the
+// CrossWord board's given letter and open cells are the lean pictures at the lean scale, with no
+// backing circles.
+TEST_F(RoundGame, ABoardUnderTheLeanLookWearsTheLeanLetters) {
+    qround::ModeSettings m = quill::challenges::crossWordSettings();
+    m.look = [] { return qround::leanLook(); };
+    engine().scenes().add("test.leanCross", std::make_unique<qround::RoundScene>(app(), std::move(m)));
+    open("test.leanCross");
+    const auto row = named<eng::Group>("wordRow");
+    ASSERT_TRUE(row);
+    const auto lean = qround::leanLook();
+    const quill::ScreenLayout& s = round().layout();
+    int given = 0, blanks = 0;
+    for (size_t i = 0; i < row->numChildren(); ++i) {
+        const auto cell = std::dynamic_pointer_cast<eng::Image>(row->child(i));
+        ASSERT_TRUE(cell) << "piece " << i << " is no picture (a backing circle?)";
+        const std::string letter = cell->tag("letter");
+        if (letter.empty()) ++blanks;
+        else ++given;
+        EXPECT_EQ(cell->path(), letter.empty() ? lean->outlinePicture(s) : lean->tilePicture(s, letter[0])) << i;
+        EXPECT_FLOAT_EQ(cell->xScale, lean->tileScale(s)) << i;
+    }
+    EXPECT_EQ(given, 1);
+    EXPECT_EQ(blanks, 8);
 }
 
 } // namespace
