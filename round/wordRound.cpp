@@ -1,9 +1,7 @@
 #include "round/wordRound.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iostream>
-#include <map>
 
 #include "engine/engine.h"
 #include "platform/services.h"
@@ -14,7 +12,6 @@
 #include "round/results.h"
 #include "round/tileCell.h"
 #include "round/wordRow.h"
-#include "theme.h"
 
 namespace qround {
 
