@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,23 @@
 using namespace eng;
 
 namespace {
+
+// A folder of this process's own: tests run side by side, and two that shared a folder would read
+// each other's half-written pictures.
+// Each is removed when the test process ends.
+std::filesystem::path scratchDir(const char* stem) {
+    struct Made {
+        std::vector<std::filesystem::path> dirs;
+        ~Made() {
+            std::error_code ec;
+            for (const auto& d : dirs) std::filesystem::remove_all(d, ec);
+        }
+    };
+    static Made made;
+    std::string tmpl = (std::filesystem::temp_directory_path() / (std::string("quillora-") + stem + "-XXXXXX")).string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a scratch folder");
+    return made.dirs.emplace_back(tmpl);
+}
 
 // Per-channel mean absolute difference between two pictures of one size, 0-255.
 double meanDifference(SDL_Surface* a, SDL_Surface* b) {
@@ -101,7 +119,7 @@ TEST(Render, ShapesMatchTheGoldenPicture) {
     auto opts = enginetest::smallScreen(96, 64);
     Engine engine(opts);
     buildShapes(engine.stage());
-    const auto out = std::filesystem::temp_directory_path() / "quillora-shapes.png";
+    const auto out = scratchDir("shapes") / "shapes.png";
     ASSERT_TRUE(engine.screenshot(out));
     const std::filesystem::path golden = std::filesystem::path(QUILLORA_GOLDEN_DIR) / "shapes.png";
     if (std::getenv("QUILLORA_UPDATE_GOLDEN")) std::filesystem::copy_file(out, golden, std::filesystem::copy_options::overwrite_existing);
@@ -121,8 +139,7 @@ TEST(Render, ShapesMatchTheGoldenPicture) {
 
 TEST(Render, PictureIsTintedByItsFill) {
     // A white picture drawn with a fill colour takes that colour.
-    const auto dir = std::filesystem::temp_directory_path() / "quillora-tint";
-    std::filesystem::create_directories(dir);
+    const auto dir = scratchDir("tint");
     SDL_Surface* white = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_FillRect(white, nullptr, 0xFFFFFFFF);
     ASSERT_EQ(IMG_SavePNG(white, (dir / "white.png").string().c_str()), 0);
@@ -148,7 +165,7 @@ TEST(Render, ScreenshotRowsReadBackExactly) {
         Engine engine(enginetest::smallScreen(w, h));
         auto colour = [](int y) { return rgb255((y * 37) % 256, (y * 91 + 20) % 256, 255 - (y * 13) % 256); };
         for (int y = 0; y < h; ++y) newRect(engine.stage(), w / 2.f, y + 0.5f, float(w), 1)->fill = colour(y);
-        const auto out = std::filesystem::temp_directory_path() / "quillora-rows.png";
+        const auto out = scratchDir("rows") / "rows.png";
         ASSERT_TRUE(engine.screenshot(out));
         SDL_Surface* got = IMG_Load(out.string().c_str());
         ASSERT_NE(got, nullptr);
@@ -170,8 +187,7 @@ TEST(Render, ScreenshotRowsReadBackExactly) {
 // not decoded at all, it counts as missing and the log says why; a picture of sane size beside it
 // loads as before.
 TEST(Render, APictureDeclaringAHugeSizeIsNotDecoded) {
-    const auto dir = std::filesystem::temp_directory_path() / "quillora-bomb";
-    std::filesystem::create_directories(dir);
+    const auto dir = scratchDir("bomb");
     writeBlackPng(dir / "bomb.png", 20000, 20000);
     writeBlackPng(dir / "fine.png", 300, 200);
     ASSERT_LT(std::filesystem::file_size(dir / "bomb.png"), 200'000u);
@@ -246,8 +262,7 @@ void buildMixed(Group& stage) {
 }
 
 std::filesystem::path pictureFolder() {
-    const auto dir = std::filesystem::temp_directory_path() / "quillora-kept-frame";
-    std::filesystem::create_directories(dir);
+    const auto dir = scratchDir("kept-frame");
     SDL_Surface* corner = SDL_CreateRGBSurfaceWithFormat(0, 10, 10, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_FillRect(corner, nullptr, 0xFFFFC040);
     const SDL_Rect hole{0, 0, 4, 4};
