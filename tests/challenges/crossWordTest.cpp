@@ -127,7 +127,9 @@ TEST_F(CrossWordTest, TheInfoPanelOverlapsNothingOnAnyScreen) {
         enter(kCrossCard);
         ASSERT_EQ(run("wait 1000"), "");
         shot(std::string("crossword-") + device);
-        const eng::Bounds panel = driver().findName("infoBanner")->screenBounds();
+        const eng::ObjPtr info = driver().findName("infoBanner");
+        ASSERT_NE(info, nullptr);
+        const eng::Bounds panel = info->screenBounds();
         for (const char* name : {"titleBanner", "xButton", "xBacking", "skipButton", "skipBacking"}) {
             auto o = driver().findName(name);
             ASSERT_NE(o, nullptr) << name;
@@ -137,7 +139,11 @@ TEST_F(CrossWordTest, TheInfoPanelOverlapsNothingOnAnyScreen) {
         ASSERT_TRUE(row && row->numChildren() > 0);
         for (size_t i = 0; i < row->numChildren(); ++i)
             EXPECT_FALSE(overlap(panel, row->child(i)->screenBounds())) << "grid piece " << i;
-        for (const char* line : {"clockLine", "wordsLine"}) EXPECT_TRUE(within(driver().findName(line)->screenBounds().centre(), panel)) << line;
+        for (const char* line : {"clockLine", "wordsLine"}) {
+            const eng::ObjPtr o = driver().findName(line);
+            ASSERT_NE(o, nullptr) << line;
+            EXPECT_TRUE(within(o->screenBounds().centre(), panel)) << line;
+        }
     }
 }
 
