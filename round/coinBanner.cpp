@@ -1,5 +1,6 @@
 #include "round/coinBanner.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -96,6 +97,12 @@ void CoinBanner::showBalance(eng::Group& view, double oldTotal) {
     balance_->name = "coinBalance";
     const bool small = themeTable_.num(rec::theme::coins, 0) < 100;
     balance_->x = coin_->x + balance_->width() * (small ? 1.5f : 1.f);
+    // The count gains digits as it runs and swells at its end: held by its left edge, clear of the
+    // coin, it grows to the right instead of over the coin.
+    const float coinRight = coin_->x + size.x * coin_->xScale / 2;
+    const float left = std::max(balance_->x - balance_->width() / 2, coinRight + W / 100);
+    balance_->anchorX = 0;
+    balance_->x = left;
 }
 
 void CoinBanner::countStep() {

@@ -2,6 +2,8 @@
 // would leave them): each handicap, blank count and clock rule as the player meets it, a completed
 // run's reward and records, an X at once, a run skipped past its last target, and a word list too
 // short for the pre-draw.
+#include <optional>
+
 #include "challengeFixture.h"
 #include "scripts/challengeRuns/challengeRuns.h"
 
@@ -178,6 +180,37 @@ TEST_F(ComboTest, ACompletedRunPaysTenOnceAndRecordsItself) {
     ASSERT_EQ(run("wait 3000\ntap Okay\nwait 50"), "");
     EXPECT_EQ(storedCoins(), 10);
 }
+
+// The results' coin count runs up beside the coin: as it gains digits and when it swells at its
+// end, it stays clear of the coin, whatever the balance it starts from.
+class CoinCount : public ComboTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(CoinCount, GrowsClearOfTheCoin) {
+    boot(GetParam());
+    enterCombo(2, 1, 1);
+    for (int w = 1; w <= 10; ++w) {
+        solve();
+        if (w < 10) ASSERT_EQ(run("wait 1150"), "");
+    }
+    ASSERT_EQ(run("wait 1000\ntap name:xButton\ntap name:xButton\nwait 1800\nexpect COMPLETED!\nwait 1500"), "");
+    auto clear = [&](const char* when) {
+        const eng::ObjPtr count = driver().findName("coinBalance");
+        ASSERT_NE(count, nullptr) << when;
+        std::optional<eng::Bounds> coin;
+        eng::walk(engine().stage(), [&](const eng::DisplayObject& o) {
+            if (o.kind() == eng::Kind::Image && static_cast<const eng::Image&>(o).path().find("coin") != std::string::npos)
+                coin = o.screenBounds();
+        }, true);
+        ASSERT_TRUE(coin) << when;
+        EXPECT_GT(count->screenBounds().xMin, coin->xMax) << when;
+    };
+    clear("as it starts");
+    ASSERT_EQ(run("wait 2500"), "");
+    shot("coinCount" + std::to_string(int(GetParam())));
+    clear("after its swell");
+}
+INSTANTIATE_TEST_SUITE_P(Balances, CoinCount, ::testing::Values(0.0, 95.0, 1234.0),
+                         [](const auto& info) { return "From" + std::to_string(int(info.param)); });
 
 // X at once: failed, nothing paid or recorded, and every pre-drawn target in the results.
 TEST_F(ComboTest, AnXAtOnceFailsWithEveryTargetListed) {
