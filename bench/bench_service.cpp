@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "../tests/support/garbageListener.h"
 #include "../tests/support/redisServer.h"
 #include "engine/engine.h"
 #include "platform/services.h"
@@ -505,43 +506,17 @@ BENCHMARK(BM_MainMenuWithAMillionInvitations)->Iterations(1)->Unit(benchmark::kS
 // two-thousand-million-item array, beside eight seconds pointed at a port nobody listens on.
 void BM_GarbageServerBesideAClosedPort(benchmark::State& state) {
     const int closed = redistest::freePort();
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd, 16);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    std::atomic<bool> stop{false};
-    std::thread garbage([&] {
-        std::vector<int> clients;
-        while (!stop) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0) continue;
-            const int c = ::accept(fd, nullptr, nullptr);
-            if (c < 0) continue;
-            char buf[256];
-            if (::recv(c, buf, sizeof buf, 0) > 0) ::send(c, "*2147483647\r\n", 13, MSG_NOSIGNAL);
-            clients.push_back(c);
-        }
-        for (int c : clients) ::close(c);
-    });
+    const redistest::GarbageListener garbage("*2147483647\r\n");
     const auto dir = std::filesystem::temp_directory_path() / ("quillora-bench-garbage-" + std::to_string(::getpid()));
     const std::string play = "wait 8000\nquit\n";
     for (auto _ : state) {
         const Run shut = runGame(dir / "closed", "redis://127.0.0.1:" + std::to_string(closed), play);
-        const Run junk = runGame(dir / "garbage", "redis://127.0.0.1:" + std::to_string(ntohs(a.sin_port)), play);
+        const Run junk = runGame(dir / "garbage", "redis://127.0.0.1:" + std::to_string(garbage.port()), play);
         state.counters["cpu_ms_closed_port"] = shut.cpuMs;
         state.counters["cpu_ms_garbage_server"] = junk.cpuMs;
         state.counters["max_rss_mb_closed_port"] = shut.maxRssMb;
         state.counters["max_rss_mb_garbage_server"] = junk.maxRssMb;
     }
-    stop = true;
-    garbage.join();
-    ::close(fd);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
