@@ -6,7 +6,7 @@
 #include <iostream>
 #include <optional>
 #include <system_error>
-#include <thread>
+#include <set>
 
 #include "platform/json.h"
 
@@ -91,7 +91,7 @@ KeyValueStore::KeyValueStore(fs::path file) : path_(std::move(file)) {
     OpenResult r = openFile(error);
     if (r == OpenResult::Damaged) {
         closeFile();
-        live_.clear();
+        unread_.clear();
         moveDamagedFile(error);
         r = openFile(error);
     }
@@ -100,6 +100,7 @@ KeyValueStore::KeyValueStore(fs::path file) : path_(std::move(file)) {
                   << "); records are kept in memory only for this run\n";
         closeFile();
         live_.clear();
+        unread_.clear();
     }
 }
 
@@ -141,46 +142,13 @@ KeyValueStore::OpenResult KeyValueStore::openFile(std::string& error) {
         rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return fail(rc);
     }
+    // Only the keys are read now (every page of the table's tree, where SQLite checks what it
+    // reads); a value is read and parsed when it is first asked for.
     {
-        Statement check(db_, "PRAGMA quick_check");
-        if (check.prepareCode() != SQLITE_OK) return fail(check.prepareCode());
-        rc = sqlite3_step(check.get());
-        if (rc != SQLITE_ROW) return fail(rc);
-        std::string verdict = columnText(check.get(), 0);
-        if (verdict != "ok") {
-            error = "integrity check: " + verdict.substr(0, verdict.find('\n'));
-            return OpenResult::Damaged;
-        }
-    }
-
-    std::vector<std::pair<std::string, std::string>> unreadable;
-    {
-        // Rows come in key order (the key is the table's order); the texts are parsed on a few
-        // threads, since parsing is most of the cost of a large store's start-up.
-        std::vector<std::pair<std::string, std::string>> rows;
-        Statement all(db_, "SELECT key, value FROM records");
+        Statement all(db_, "SELECT key FROM records");
         if (all.prepareCode() != SQLITE_OK) return fail(all.prepareCode());
-        while ((rc = sqlite3_step(all.get())) == SQLITE_ROW)
-            rows.emplace_back(columnText(all.get(), 0), columnText(all.get(), 1));
+        while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) unread_.insert(unread_.end(), columnText(all.get(), 0));
         if (rc != SQLITE_DONE) return fail(rc);
-        std::vector<std::optional<Value>> values(rows.size());
-        std::vector<std::string> whys(rows.size());
-        auto parseRange = [&](std::size_t from, std::size_t to) {
-            for (std::size_t i = from; i < to; ++i) values[i] = parseJson(rows[i].second, &whys[i]);
-        };
-        const std::size_t helpers =
-            rows.size() < 2048 ? 0 : std::min<std::size_t>(3, std::max(1u, std::thread::hardware_concurrency()) - 1);
-        std::vector<std::thread> threads;
-        for (std::size_t h = 1; h <= helpers; ++h)
-            threads.emplace_back(parseRange, rows.size() * h / (helpers + 1), rows.size() * (h + 1) / (helpers + 1));
-        parseRange(0, rows.size() / (helpers + 1));
-        for (auto& t : threads) t.join();
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (values[i])
-                live_.emplace_hint(live_.end(), std::move(rows[i].first), std::move(*values[i]));
-            else
-                unreadable.emplace_back(std::move(rows[i].first), "stored value is not readable (" + whys[i] + ")");
-        }
     }
 
     rc = sqlite3_prepare_v2(db_,
@@ -190,15 +158,16 @@ KeyValueStore::OpenResult KeyValueStore::openFile(std::string& error) {
     if (rc != SQLITE_OK) return fail(rc);
     rc = sqlite3_prepare_v2(db_, "DELETE FROM records WHERE key = ?1", -1, &erase_, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
-
-    for (const auto& [key, why] : unreadable) setAside(key, why);
+    rc = sqlite3_prepare_v2(db_, "SELECT value FROM records WHERE key = ?1", -1, &select_, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
     return OpenResult::Ok;
 }
 
 void KeyValueStore::closeFile() {
     sqlite3_finalize(upsert_);
     sqlite3_finalize(erase_);
-    upsert_ = erase_ = nullptr;
+    sqlite3_finalize(select_);
+    upsert_ = erase_ = select_ = nullptr;
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }
@@ -227,13 +196,62 @@ void KeyValueStore::moveDamagedFile(const std::string& why) {
 }
 
 Value KeyValueStore::get(std::string_view key) const {
-    auto it = live_.find(key);
-    return it == live_.end() ? Value() : it->second;
+    if (auto it = live_.find(key); it != live_.end()) return it->second;
+    auto u = unread_.find(key);
+    if (u == unread_.end()) return Value();
+    const std::string k = *u;
+    unread_.erase(u);
+    // The first read fills the live value from the file.
+    return const_cast<KeyValueStore*>(this)->readRow(k);
+}
+
+Value KeyValueStore::readRow(const std::string& key) {
+    if (!db_) return Value();
+    sqlite3_reset(select_);
+    bindText(select_, 1, key);
+    const int rc = sqlite3_step(select_);
+    std::optional<std::string> text;
+    if (rc == SQLITE_ROW) text = columnText(select_, 0);
+    sqlite3_reset(select_);
+    sqlite3_clear_bindings(select_);
+    if (rc != SQLITE_ROW) {
+        if (isDamageCode(rc)) fileDamagedInUse(sqlite3_errmsg(db_));
+        else if (rc != SQLITE_DONE) std::cerr << "kvStore: cannot read \"" << key << "\": " << sqlite3_errmsg(db_) << "\n";
+        return Value();
+    }
+    std::string why;
+    std::optional<Value> value = parseJson(*text, &why);
+    if (!value) {
+        setAside(key, "stored value is not readable (" + why + ")");
+        return Value();
+    }
+    return live_.emplace(key, std::move(*value)).first->second;
+}
+
+void KeyValueStore::fileDamagedInUse(const std::string& why) {
+    // The rows not read yet are lost with the file, as a damaged file found at open loses them all;
+    // the records in use go on and are written to a fresh file.
+    closeFile();
+    unread_.clear();
+    moveDamagedFile(why);
+    std::string error;
+    if (openFile(error) != OpenResult::Ok) {
+        std::cerr << "kvStore: cannot use " << path_.string() << " (" << error
+                  << "); records are kept in memory only for this run\n";
+        closeFile();
+        return;
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> texts;
+    for (const auto& [key, value] : live_)
+        if (auto text = toJson(value)) texts.emplace_back(key, std::move(text));
+    if (!texts.empty() && !writeTexts(texts)) std::cerr << "kvStore: the records in use were not written again\n";
 }
 
 std::vector<std::string> KeyValueStore::keys() const {
     std::vector<std::string> out;
     for (const auto& [k, v] : live_) out.push_back(k);
+    out.insert(out.end(), unread_.begin(), unread_.end());
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -279,6 +297,7 @@ bool KeyValueStore::save(std::vector<std::pair<std::string, Value>> items) {
     }
 
     for (auto& [key, value] : items) {
+        if (auto u = unread_.find(key); u != unread_.end()) unread_.erase(u);
         if (value.isNil())
             live_.erase(key);
         else
@@ -372,6 +391,7 @@ void KeyValueStore::setAside(std::string_view key, std::string_view why) {
     else
         exec("ROLLBACK");
     if (auto it = live_.find(key); it != live_.end()) live_.erase(it);
+    if (auto u = unread_.find(key); u != unread_.end()) unread_.erase(u);
     // A save of this key earlier in an open batch would bring the damaged value back.
     pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [&](const auto& p) { return p.first == key; }),
                    pending_.end());

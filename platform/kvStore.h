@@ -10,13 +10,16 @@
 // - A save of one or more keys is one transaction (so is a batch of saves), in WAL mode with
 //   synchronous=FULL, so a crash or kill at any moment loses at most the save
 //   under way, never an earlier one, and never half a save.
-// - Everything is loaded at open; reads never touch the disk.
-// - A damaged database (not a database, truncated, failing its check) is
-//   renamed aside ("<file>.damaged-<n>") and a fresh one started, and so is a
-//   database whose tables have another shape (no `key` primary key); a stored
-//   value that is not readable JSON (or has a position past maxJsonPosition)
-//   reads as nil and is moved to the file's "damaged" table. Each is reported
-//   on stderr.
+// - The open reads only the keys; a record's row is read, parsed and checked
+//   when it is first asked for, and later reads never touch the disk.
+// - A damaged database (not a database, truncated, a damaged page found by
+//   SQLite as it reads) is renamed aside ("<file>.damaged-<n>") and a fresh one
+//   started, and so is a database whose tables have another shape (no `key`
+//   primary key). Found at open, the store starts empty; found at a record's
+//   first read, that record and the others not read yet read as nil, and the
+//   records in use are written to the fresh file. A stored value that is not
+//   readable JSON (or has a position past maxJsonPosition) reads as nil and is
+//   moved to the file's "damaged" table. Each is reported on stderr.
 // - If the file cannot be opened at all the store still works in memory for
 //   the run; saves then report failure.
 
@@ -24,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -93,6 +97,10 @@ private:
     bool exec(const char* sql);
     bool execWrite(const char* sql);
     bool step(sqlite3_stmt* st);
+    // The first read of a key the file holds: its row parsed into live_, or nil (set aside).
+    Value readRow(const std::string& key);
+    // A damaged page met at a read: the file goes aside and the records in use go to a fresh one.
+    void fileDamagedInUse(const std::string& why);
     // One transaction of upserts (text) and removals (nullopt).
     bool writeTexts(const std::vector<std::pair<std::string, std::optional<std::string>>>& texts);
 
@@ -101,7 +109,10 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* erase_ = nullptr;
-    std::map<std::string, Value, std::less<>> live_;
+    sqlite3_stmt* select_ = nullptr;
+    // Read rows, and the keys whose rows are not read yet; a key is in one of them at most.
+    mutable std::map<std::string, Value, std::less<>> live_;
+    mutable std::set<std::string, std::less<>> unread_;
     int batchDepth_ = 0;
     std::vector<std::pair<std::string, std::optional<std::string>>> pending_;
 };

@@ -361,3 +361,44 @@ TEST_F(KvStore, BatchIsOneTransactionWhereverItStops) {
         ASSERT_LT(stopAt, 20);
     }
 }
+
+// A damaged page under one record's value is met only when that record is first read: the file
+// goes aside as at open, the records already in use live on in the fresh file, and those not read
+// yet read as nil. (SQLite's look-up of statTable compares
+// it with achTable's key only, never opening the long value of themeTable.)
+TEST_F(KvStore, DamageFoundAtAFirstReadKeepsTheRecordsInUse) {
+    {
+        KeyValueStore store(db());
+        auto big = Table::make();
+        for (std::size_t i = 1; i <= 2000; ++i) big->set(i, static_cast<double>(100000 + i));
+        ASSERT_TRUE(store.save({{"achTable", Table::list({"incomplete"})}, {"statTable", Table::list({7})}, {"themeTable", big}}));
+    }
+    const auto pages = fs::file_size(db()) / 4096;
+    ASSERT_GE(pages, 6u);
+    {
+        // A page in the middle of the file: one of themeTable's overflow pages.
+        std::fstream io(db(), std::ios::binary | std::ios::in | std::ios::out);
+        io.seekp(static_cast<std::streamoff>(pages / 2 * 4096));
+        io << std::string(4096, '\x5a');
+    }
+    {
+        KeyValueStore store(db());
+        EXPECT_TRUE(store.damagedCopy().empty());
+        TablePtr stats = store.table("statTable");
+        ASSERT_TRUE(stats);
+        EXPECT_TRUE(store.damagedCopy().empty());
+        EXPECT_FALSE(store.has("themeTable"));
+        EXPECT_EQ(store.damagedCopy(), dir / "records.db.damaged-1");
+        EXPECT_FALSE(store.has("achTable"));
+        EXPECT_TRUE(store.isPersistent());
+        stats->set(2, 8);
+        EXPECT_TRUE(store.saveKeys({"statTable"}));
+    }
+    KeyValueStore again(db());
+    EXPECT_TRUE(again.damagedCopy().empty());
+    ASSERT_TRUE(again.table("statTable"));
+    EXPECT_EQ(again.table("statTable")->num(1), 7);
+    EXPECT_EQ(again.table("statTable")->num(2), 8);
+    EXPECT_FALSE(again.has("achTable"));
+    EXPECT_FALSE(again.has("themeTable"));
+}
