@@ -1,6 +1,7 @@
 // Word-list costs on the hot paths: loading the lists, judging a guess (every filled guess row) and
 // dealing a target. Loads of lists 10x and 100x longer than the game's report their time as a
-// multiple of the 1x load ("xOne"), and so do deals from pools of those sizes.
+// multiple of the 1x load ("x10", "x100"), and deals from pools of those sizes as a multiple of a
+// deal from the 1x pool ("xOne").
 // Needs QUILLORA_WORDS_DIR (the resources/words folder), links qround and benchmark::benchmark.
 
 #include "round/seededRandom.h"
@@ -8,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -58,23 +60,39 @@ double loadOnceMs(const fs::path& dir) {
     return nowMs() - t0;
 }
 
-double bestLoadMs(const fs::path& dir, int runs) {
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) best = std::min(best, loadOnceMs(dir));
-    return best;
+// A run loads its lists once, with nothing of them in the processor's caches: every load here
+// starts so, whatever its size, after a pass over a buffer larger than the last cache.
+void evictCaches() {
+    static std::vector<unsigned char> junk(std::size_t{96} << 20);
+    for (std::size_t i = 0; i < junk.size(); i += 64) junk[i] = static_cast<unsigned char>(junk[i] + 1);
+    benchmark::ClobberMemory();
 }
 
-// "xOne": the quickest of the runs against the quickest 1x load, each after a warm-up load.
-void BM_LoadLists(benchmark::State& state) {
-    const int times = static_cast<int>(state.range(0));
-    const fs::path one = scaledLists(1), dir = scaledLists(times);
-    loadOnceMs(dir);
-    double best = 1e9;
-    for (auto _ : state) best = std::min(best, loadOnceMs(dir));
-    loadOnceMs(one);
-    state.counters["xOne"] = best / bestLoadMs(one, 5);
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
-BENCHMARK(BM_LoadLists)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Loads of the lists 1x, 10x and 100x as long, taken in turn so a busy moment falls on every size
+// alike, each from cold caches; "msN" is the median load of N times the lists, "xN" its multiple
+// of the 1x median.
+void BM_LoadLists(benchmark::State& state) {
+    const int sizes[] = {1, 10, 100};
+    std::map<int, fs::path> dirs;
+    std::map<int, std::vector<double>> ms;
+    for (int n : sizes) loadOnceMs(dirs[n] = scaledLists(n));  // files written and read once
+    for (auto _ : state)
+        for (int n : sizes) {
+            evictCaches();
+            ms[n].push_back(loadOnceMs(dirs[n]));
+        }
+    const double one = median(ms[1]);
+    for (int n : sizes) {
+        state.counters["ms" + std::to_string(n)] = median(ms[n]);
+        if (n > 1) state.counters["x" + std::to_string(n)] = median(ms[n]) / one;
+    }
+}
+BENCHMARK(BM_LoadLists)->Unit(benchmark::kMillisecond)->Iterations(21);
 
 // What a game screen's entry costs for its lists after the first: they are shared for the run.
 void BM_ListsAtScreenEntry(benchmark::State& state) {

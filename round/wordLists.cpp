@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -25,68 +27,127 @@ bool allIn(std::string_view w, char lo, char hi) {
 
 namespace {
 
-// The line rule, once for every kind of result: `emit` gets each word in file order; the number
-// of lines that are not words comes back. Two passes over the text, nothing kept between them
-// but counts, so a long list costs in step with its length.
-template <class Emit>
-std::size_t parseInto(std::string_view contents, Emit&& emit, std::size_t* wordCount = nullptr) {
-    auto eachLine = [&](auto&& visit) {
+// The line rule over text that may come in pieces (a file read a buffer at a time): five-letter
+// lines of either case are kept packed, in file order, as they pass; finish() then keeps those of
+// the list's case. One pass, nothing held but the words, so a long list costs in step with its
+// length.
+class PackedReader {
+public:
+    explicit PackedReader(std::size_t expectedBytes = 0) { packed.reserve(expectedBytes / 6 * kWordBytes + kWordBytes); }
+
+    void feed(std::string_view text) {
+        const char* p = text.data();
+        const std::size_t n = text.size();
         std::size_t start = 0;
-        while (start < contents.size()) {
-            std::size_t end = contents.find('\n', start);
-            // A last line without its LF still counts as a line.
-            if (end == std::string_view::npos) end = contents.size();
-            std::string_view line = contents.substr(start, end - start);
-            // A list saved with CRLF ends is read as its words.
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            visit(line);
+        if (!partial_.empty() || partialLong_) {
+            const void* nl = std::memchr(p, '\n', n);
+            const std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - p) : n;
+            keepPartial(p, end);
+            if (!nl) return;
+            takeLine(partialLong_ ? kLongLine : std::string_view(partial_));
+            partial_.clear();
+            partialLong_ = false;
             start = end + 1;
         }
-    };
-    std::size_t lines = 0, lower = 0, upper = 0;
-    eachLine([&](std::string_view line) {
-        ++lines;
-        if (line.size() == kWordBytes) {
-            lower += allIn(line, 'a', 'z');
-            upper += allIn(line, 'A', 'Z');
+        while (start < n) {
+            std::size_t end = start + kWordBytes;
+            // Most lines are a word and its LF.
+            if (end >= n || p[end] != '\n') {
+                const void* nl = std::memchr(p + start, '\n', n - start);
+                if (!nl) {
+                    keepPartial(p + start, n - start);
+                    return;
+                }
+                end = static_cast<std::size_t>(static_cast<const char*>(nl) - p);
+            }
+            takeLine(std::string_view(p + start, end - start));
+            start = end + 1;
         }
-    });
-    // The list's case is the one most of its words have; a damaged line (NUL, 0xFF, a stray
-    // capital) would otherwise be dealt as tiles of a word that cannot be solved.
-    const char lo = upper > lower ? 'A' : 'a', hi = upper > lower ? 'Z' : 'z';
-    if (wordCount) *wordCount = std::max(lower, upper);
-    std::size_t words = 0;
-    eachLine([&](std::string_view line) {
-        if (line.size() == kWordBytes && allIn(line, lo, hi)) {
-            emit(line);
-            ++words;
-        }
-    });
-    return lines - words;
-}
+    }
 
-// The file's bytes; false, logged, when it cannot be read.
-bool readWordText(const std::filesystem::path& file, std::ostream& log, std::string& contents) {
-    // stdio with one read into a buffer of the file's size (more is read if the file grew meanwhile).
+    // Ends the text: `packed` holds the list's words, `dropped` counts the lines that are not words.
+    void finish() {
+        // A last line without its LF still counts as a line.
+        if (!partial_.empty() || partialLong_) takeLine(partialLong_ ? kLongLine : std::string_view(partial_));
+        partial_.clear();
+        partialLong_ = false;
+        // The list's case is the one most of its words have; a damaged line (NUL, 0xFF, a stray
+        // capital) would otherwise be dealt as tiles of a word that cannot be solved.
+        const bool upperList = upper_ > lower_;
+        if ((upperList ? lower_ : upper_) > 0) {
+            std::size_t kept = 0;
+            for (std::size_t at = 0; at < packed.size(); at += kWordBytes) {
+                const bool isUpper = packed[at] >= 'A' && packed[at] <= 'Z';
+                if (isUpper != upperList) continue;
+                if (kept != at) packed.replace(kept, kWordBytes, packed, at, kWordBytes);
+                kept += kWordBytes;
+            }
+            packed.resize(kept);
+        }
+        dropped = lines_ - packed.size() / kWordBytes;
+    }
+
+    std::string packed;  // five bytes a word
+    std::size_t dropped = 0;
+
+private:
+    static constexpr std::string_view kLongLine = "(a line longer than any word)";
+
+    void keepPartial(const char* p, std::size_t n) {
+        if (partialLong_) return;
+        // Six bytes at most can still make a word (five letters and a CR).
+        if (partial_.size() + n > kWordBytes + 1) {
+            partialLong_ = true;
+            partial_.clear();
+            return;
+        }
+        partial_.append(p, n);
+    }
+
+    void takeLine(std::string_view line) {
+        ++lines_;
+        // A list saved with CRLF ends is read as its words.
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.size() != kWordBytes) return;
+        if (allIn(line, 'a', 'z')) ++lower_;
+        else if (allIn(line, 'A', 'Z')) ++upper_;
+        else return;
+        packed.append(line);
+    }
+
+    std::string partial_;  // the start of a line the next piece ends
+    bool partialLong_ = false;
+    std::size_t lines_ = 0, lower_ = 0, upper_ = 0;
+};
+
+// The file through the reader, a buffer at a time; nothing, logged, when it cannot be read.
+std::optional<PackedReader> readPacked(const std::filesystem::path& file, std::ostream& log) {
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) {
         log << "word list: cannot open " << file.string() << '\n';
-        return false;
+        return std::nullopt;
     }
     std::error_code ec;
     const auto expected = std::filesystem::file_size(file, ec);
-    contents.resize(ec ? 0 : static_cast<std::size_t>(expected));
-    contents.resize(contents.empty() ? 0 : std::fread(contents.data(), 1, contents.size(), f));
-    char buffer[1 << 16];
+    std::optional<PackedReader> reader(std::in_place, ec ? 0 : static_cast<std::size_t>(expected));
+    std::vector<char> buffer(std::size_t{1} << 16);
     std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) contents.append(buffer, got);
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) reader->feed(std::string_view(buffer.data(), got));
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) {
         log << "word list: read error in " << file.string() << '\n';
-        return false;
+        return std::nullopt;
     }
-    return true;
+    reader->finish();
+    return reader;
+}
+
+std::vector<std::string> spelled(const std::string& packed) {
+    std::vector<std::string> words;
+    words.reserve(packed.size() / kWordBytes);
+    for (std::size_t at = 0; at + kWordBytes <= packed.size(); at += kWordBytes) words.emplace_back(packed, at, kWordBytes);
+    return words;
 }
 
 void logDropped(const std::filesystem::path& file, std::size_t words, std::size_t dropped, std::ostream& log) {
@@ -99,22 +160,18 @@ void logDropped(const std::filesystem::path& file, std::size_t words, std::size_
 } // namespace
 
 std::vector<std::string> parseWordLines(std::string_view contents, std::size_t* dropped) {
-    std::vector<std::string> words;
-    std::size_t expected = 0;
-    const std::size_t off = parseInto(contents, [&](std::string_view w) {
-        if (words.empty()) words.reserve(expected);  // known once the first pass counted
-        words.emplace_back(w);
-    }, &expected);
-    if (dropped) *dropped = off;
-    return words;
+    PackedReader reader(contents.size());
+    reader.feed(contents);
+    reader.finish();
+    if (dropped) *dropped = reader.dropped;
+    return spelled(reader.packed);
 }
 
 std::vector<std::string> readWordFile(const std::filesystem::path& file, std::ostream& log) {
-    std::string contents;
-    if (!readWordText(file, log, contents)) return {};
-    std::size_t dropped = 0;
-    std::vector<std::string> words = parseWordLines(contents, &dropped);
-    logDropped(file, words.size(), dropped, log);
+    const std::optional<PackedReader> reader = readPacked(file, log);
+    if (!reader) return {};
+    std::vector<std::string> words = spelled(reader->packed);
+    logDropped(file, words.size(), reader->dropped, log);
     return words;
 }
 
@@ -136,42 +193,29 @@ constexpr std::uint64_t kKeyMask = (std::uint64_t{1} << kCountShift) - 1;
 } // namespace
 
 WordIndex::WordIndex(const std::vector<std::string>& words) {
-    std::vector<std::uint64_t> keys;
-    keys.reserve(words.size());
-    for (const auto& w : words) keys.push_back(wordKey(w));
-    build(keys);
+    build(words.size(), [&](std::size_t i) { return wordKey(words[i]); });
 }
 
 WordIndex::WordIndex(std::string_view packed) {
-    std::vector<std::uint64_t> keys;
-    keys.reserve(packed.size() / kWordBytes);
-    for (std::size_t at = 0; at + kWordBytes <= packed.size(); at += kWordBytes)
-        keys.push_back(wordKey(packed.substr(at, kWordBytes)));
-    build(keys);
+    build(packed.size() / kWordBytes, [&](std::size_t i) { return wordKey(packed.substr(i * kWordBytes, kWordBytes)); });
 }
 
-void WordIndex::build(std::vector<std::uint64_t>& keys) {
+template <class KeyAt>
+void WordIndex::build(std::size_t count, KeyAt&& keyAt) {
     // A power of two with a quarter or more free: short probe runs, and one word of table each.
     std::size_t slots = 16;
-    while (slots * 3 < keys.size() * 4) slots *= 2;
+    while (slots * 3 < count * 4) slots *= 2;
     shift_ = 64 - std::countr_zero(slots);
     slots_.assign(slots, 0);
     const std::size_t mask = slots - 1;
     auto home = [&](std::uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); };
-    // A table larger than the caches is filled part by part: the keys are first put in order
-    // of their part of the table, so the load stays in step with the list's length.
-    constexpr int kPartBits = 10;
-    if (slots > (std::size_t{1} << 16) && shift_ + kPartBits <= 64) {
-        std::vector<std::size_t> start((std::size_t{1} << kPartBits) + 1, 0);
-        const int partShift = 64 - kPartBits;
-        auto part = [&](std::uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> partShift); };
-        for (std::uint64_t k : keys) ++start[part(k) + 1];
-        for (std::size_t p = 1; p < start.size(); ++p) start[p] += start[p - 1];
-        std::vector<std::uint64_t> ordered(keys.size());
-        for (std::uint64_t k : keys) ordered[start[part(k)]++] = k;
-        keys.swap(ordered);
-    }
-    for (std::uint64_t key : keys) {
+    // A long list's table is larger than the caches: the slot of a key a few words ahead is asked
+    // for while this one goes in, so the waits for memory overlap and the load stays in step with
+    // the list's length.
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t w = 0; w < count; ++w) {
+        if (w + kAhead < count) __builtin_prefetch(&slots_[home(keyAt(w + kAhead))], 1);
+        const std::uint64_t key = keyAt(w);
         if (key == 0) continue;
         std::size_t i = home(key);
         while (slots_[i] != 0 && (slots_[i] & kKeyMask) != key) i = (i + 1) & mask;
@@ -286,16 +330,10 @@ struct Loaded {
 } // namespace
 
 WordList readWordList(const std::filesystem::path& file) {
-    std::string contents;
-    if (!readWordText(file, std::cerr, contents)) return WordList::fromPacked({});
-    std::string packed;
-    std::size_t expected = 0;
-    const std::size_t dropped = parseInto(contents, [&](std::string_view w) {
-        if (packed.empty()) packed.reserve(expected * kWordBytes);
-        packed.append(w);
-    }, &expected);
-    logDropped(file, packed.size() / kWordBytes, dropped, std::cerr);
-    return WordList::fromPacked(std::move(packed));
+    std::optional<PackedReader> reader = readPacked(file, std::cerr);
+    if (!reader) return WordList::fromPacked({});
+    logDropped(file, reader->packed.size() / kWordBytes, reader->dropped, std::cerr);
+    return WordList::fromPacked(std::move(reader->packed));
 }
 
 namespace {

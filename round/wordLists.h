@@ -55,7 +55,8 @@ public:
     std::uint32_t count(std::uint64_t key) const;
 
 private:
-    void build(std::vector<std::uint64_t>& keys);
+    template <class KeyAt>
+    void build(std::size_t count, KeyAt&& keyAt);
     std::vector<std::uint64_t> slots_;  // 0: an empty slot (no word has key 0)
     int shift_ = 64;
 };

@@ -114,6 +114,34 @@ TEST_F(WordFileTest, CrlfLinesAreTheirWords) {
     EXPECT_NE(log.str().find("dropped 2 lines"), std::string::npos) << log.str();
 }
 
+// A file is read a buffer at a time: lines cut by a buffer's end, a CR on one side and its LF on
+// the other, a line longer than a buffer, read as the whole text would.
+TEST_F(WordFileTest, LinesAcrossReadBuffersReadAsTheWholeText) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        // Seven bytes a line: buffers of any power of two cut these lines at every offset.
+        std::string contents;
+        for (int i = 0; i < 70000; ++i) contents += std::string(1, static_cast<char>('a' + i % 26)) + "rane\r\n";
+        while (contents.size() < 900000) {
+            const unsigned kind = rng() % 20;
+            std::string line;
+            if (kind == 0) line.assign(70000 + rng() % 3, 'q');  // longer than a buffer
+            else if (kind < 4) line.assign(rng() % 8, 'b');     // not a word
+            else if (kind == 4) line = "Grape";
+            else
+                for (int i = 0; i < 5; ++i) line += static_cast<char>('a' + rng() % 26);
+            if (kind % 3 == 0) line += '\r';
+            contents += line + "\n";
+        }
+        contents += "lastw";  // and no LF
+        const fs::path file = write("long.txt", contents);
+        const auto scanned = scanRead(contents);
+        EXPECT_EQ(readWordFile(file), scanned);
+        EXPECT_EQ(readWordList(file).words(), scanned);
+    }
+}
+
 TEST_F(WordFileTest, MissingAndEmptyFilesAreLoggedNotThrown) {
     std::ostringstream log;
     EXPECT_TRUE(readWordFile(dir / "nope.txt", log).empty());
