@@ -66,6 +66,7 @@ Engine::~Engine() {
     stage_->clear();
     curtainLayer_->clear();
     renderer_.reset();
+    shotRenderer_.reset();
     if (window_) SDL_DestroyWindow(window_);
     assets_.reset();
     quitSdl();
@@ -169,10 +170,7 @@ Point Engine::measureText(const std::string& font, float size, const std::string
     return assets_->measureText(font, size, text, boxWidth);
 }
 
-Point Engine::imageSize(const std::string& path) {
-    SDL_Surface* s = assets_->picture(path);
-    return s ? Point{static_cast<float>(s->w), static_cast<float>(s->h)} : Point{};
-}
+Point Engine::imageSize(const std::string& path) { return assets_->pictureSize(path); }
 
 std::filesystem::path Engine::fontFile(const std::string& font) const {
     return assets_->fontFile(font);
@@ -211,11 +209,12 @@ void Engine::prefetchPictures(const Group& root) {
 
 bool Engine::screenshot(const std::filesystem::path& file) {
     if (!headless_) {
-        // Draw the same tree offscreen so the picture does not depend on the window's scaling.
-        auto off = Renderer::offscreen(device_.width, device_.height, *assets_);
-        if (!off) return false;
-        off->drawFrame({stage_.get(), overlay_.get(), curtainLayer_.get()}, clock_);
-        return off->savePng(file);
+        // Draw the same tree offscreen so the picture does not depend on the window's scaling; the
+        // offscreen frame is kept, so the next shot draws only what changed.
+        if (!shotRenderer_) shotRenderer_ = Renderer::offscreen(device_.width, device_.height, *assets_);
+        if (!shotRenderer_) return false;
+        shotRenderer_->drawFrame({stage_.get(), overlay_.get(), curtainLayer_.get()}, clock_);
+        return shotRenderer_->savePng(file);
     }
     draw();
     return renderer_ && renderer_->savePng(file);

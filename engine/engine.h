@@ -115,6 +115,7 @@ private:
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<AssetCache> assets_;
     std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<Renderer> shotRenderer_;  // a window's screenshots
     SDL_Window* window_ = nullptr;
     std::weak_ptr<DisplayObject> focus_;
     float touchStartX_ = 0, touchStartY_ = 0;

@@ -172,6 +172,26 @@ SDL_Surface* AssetCache::picture(const std::string& path) { return decoded(path)
 
 bool AssetCache::isOpaque(const std::string& path) { return decoded(path).opaque; }
 
+Point AssetCache::pictureSize(const std::string& path) {
+    {
+        std::lock_guard<std::mutex> lock(picMutex_);
+        auto it = pictures_.find(path);
+        if (it != pictures_.end() && it->second.state == Picture::State::Done) {
+            const SDL_Surface* s = it->second.surface;
+            return s ? Point{static_cast<float>(s->w), static_cast<float>(s->h)} : Point{};
+        }
+    }
+    // A PNG says its size in its header: the picture itself is decoded on a helper meanwhile.
+    std::uint32_t w = 0, h = 0;
+    if (pngDeclaredSize((resources_ / path).string(), w, h) && w > 0 && h > 0 && w <= kMaxPictureSide &&
+        h <= kMaxPictureSide && std::uint64_t{w} * h <= kMaxPicturePixels) {
+        prefetch(path);
+        return {static_cast<float>(w), static_cast<float>(h)};
+    }
+    SDL_Surface* s = picture(path);
+    return s ? Point{static_cast<float>(s->w), static_cast<float>(s->h)} : Point{};
+}
+
 bool AssetCache::isDecoded(const std::string& path) {
     std::lock_guard<std::mutex> lock(picMutex_);
     auto it = pictures_.find(path);
@@ -195,7 +215,11 @@ void AssetCache::helperLoop() {
     std::unique_lock<std::mutex> lock(picMutex_);
     while (true) {
         picQueued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-        if (stopping_) return;
+        if (stopping_) {
+            // A failed decode left SDL's error text in this thread's storage.
+            SDL_TLSCleanup();
+            return;
+        }
         const std::string path = std::move(queue_.front());
         queue_.pop_front();
         decodeInto(path, lock);

@@ -43,6 +43,9 @@ public:
     // Starts decoding the picture on a helper thread, so its first draw finds it ready.
     void prefetch(const std::string& path);
     bool isDecoded(const std::string& path);
+    // The picture's size in pixels (0 x 0 when it cannot be loaded), read from a PNG's header
+    // when it is not decoded yet, without waiting for the decode.
+    Point pictureSize(const std::string& path);
     TTF_Font* font(const std::string& name, int px);
     std::filesystem::path fontFile(const std::string& name) const;
     Point measureText(const std::string& font, float size, const std::string& text, float boxWidth);

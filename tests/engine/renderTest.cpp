@@ -211,6 +211,27 @@ TEST(Render, APictureDeclaringAHugeSizeIsNotDecoded) {
     std::filesystem::remove_all(dir);
 }
 
+// A picture that fails to decode on a helper thread counts as missing and leaves nothing behind
+// (SDL keeps the error text in the thread's own storage; the sanitizer build sees a leak).
+TEST(Render, AFailedDecodeOnAHelperIsMissing) {
+    const auto dir = std::filesystem::temp_directory_path() / "quillora-helper-decode";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "broken.png", std::ios::binary) << "not a picture at all";
+    {
+        AssetCache cache(dir, {});
+        testing::internal::CaptureStderr();
+        cache.prefetch("missing.png");
+        cache.prefetch("broken.png");
+        while (!cache.isDecoded("missing.png") || !cache.isDecoded("broken.png")) SDL_Delay(1);
+        EXPECT_EQ(cache.picture("missing.png"), nullptr);
+        EXPECT_EQ(cache.picture("broken.png"), nullptr);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("missing.png"), std::string::npos) << log;
+        EXPECT_NE(log.find("broken.png"), std::string::npos) << log;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 namespace {
 
 // Every pixel of two screenshots, as RGB.
