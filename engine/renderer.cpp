@@ -300,6 +300,7 @@ SDL_Surface* AssetCache::renderText(const std::string& fontName, int px, const s
 namespace {
 
 constexpr size_t kMaxTextureBytes = size_t{160} << 20;
+constexpr size_t kMaxSnapshotBytes = size_t{12} << 20;
 
 // 64-bit FNV-1a over what decides an object's pixels.
 struct Hasher {
@@ -355,6 +356,7 @@ std::unique_ptr<Renderer> Renderer::window(SDL_Window* win, int width, int heigh
 }
 
 Renderer::~Renderer() {
+    for (auto& [o, snap] : snapshots_) dropSnapshot(snap);
     for (auto& [k, t] : textures_)
         if (t.tex) SDL_DestroyTexture(t.tex);
     if (frameTex_) SDL_DestroyTexture(frameTex_);
@@ -742,7 +744,7 @@ void Renderer::mergeDamage(std::vector<SDL_Rect>& rects) const {
                 SDL_UnionRect(&rects[i], &rects[j], &u);
                 const bool cheap = SDL_HasIntersection(&rects[i], &rects[j]) ||
                                    areaOf(u) * 4 <= (areaOf(rects[i]) + areaOf(rects[j])) * 5;
-                if (cheap || rects.size() > 6) {
+                if (cheap || rects.size() > 24) {
                     if (!cheap) {
                         // Too many: join the pair that grows least.
                         long best = -1;
@@ -792,6 +794,7 @@ void Renderer::setClip(const PixRect& r) {
 void Renderer::drawFrame(std::initializer_list<const Group*> layers, const Clock& clock) {
     clock_ = &clock;
     stats_ = {};
+    ++frameNo_;
     items_.clear();
     const PixRect screen{0, 0, w_, h_};
     for (const Group* g : layers)
@@ -803,6 +806,7 @@ void Renderer::drawFrame(std::initializer_list<const Group*> layers, const Clock
     // same objects draw in the same order, so the kept pixels there stand.
     bool whole = !fresh_ || (!frameTex_ && !target_);
     std::vector<SDL_Rect> damage;
+    std::vector<bool> changed(items_.size(), false);
     if (!whole) {
         bool same = items_.size() == last_.size();
         for (size_t i = 0; same && i < items_.size(); ++i) same = items_[i].sig == last_[i].sig;
@@ -816,13 +820,15 @@ void Renderer::drawFrame(std::initializer_list<const Group*> layers, const Clock
         std::vector<std::uint64_t> keptNew, keptOld;
         auto add = [&](const PixRect& b) { damage.push_back({b.x, b.y, b.w, b.h}); };
         std::unordered_map<std::uint64_t, int> matched;
-        for (const Item& it : items_) {
+        for (size_t i = 0; i < items_.size(); ++i) {
+            const Item& it = items_[i];
             auto f = before.find(it.sig);
             if (f != before.end() && f->second > 0) {
                 --f->second;
                 ++matched[it.sig];
                 keptNew.push_back(it.sig);
             } else {
+                changed[i] = true;
                 add(it.box);
             }
         }
@@ -844,33 +850,143 @@ void Renderer::drawFrame(std::initializer_list<const Group*> layers, const Clock
     }
 
     beginTarget();
-    if (whole) {
-        SDL_RenderSetClipRect(sdl_, nullptr);
-        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-        SDL_RenderClear(sdl_);
-        damage.assign(1, SDL_Rect{0, 0, w_, h_});
-    }
     stats_.whole = whole;
-    for (const SDL_Rect& dmg : damage) {
-        if (!whole) {
-            setClip({dmg.x, dmg.y, dmg.w, dmg.h});
-            SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-            SDL_RenderFillRect(sdl_, &dmg);
-        }
-        for (const Item& it : items_) {
-            const SDL_Rect box{it.box.x, it.box.y, it.box.w, it.box.h};
-            if (!whole && !SDL_HasIntersection(&box, &dmg)) continue;
-            const SDL_Rect c = intersect(toSdl(it.clip.x, it.clip.y, it.clip.w, it.clip.h), dmg);
-            setClip({c.x, c.y, c.w, c.h});
-            drawItem(it);
-            ++stats_.drawn;
-        }
-    }
+    if (whole) drawRegion({0, 0, w_, h_}, 0, items_.size());
+    else
+        for (const SDL_Rect& dmg : damage) drawDamage(dmg, changed);
     SDL_RenderSetClipRect(sdl_, nullptr);
     endTarget();
     last_.swap(items_);
     fresh_ = true;
+    // Snapshots of objects that stopped changing go.
+    for (auto it = snapshots_.begin(); it != snapshots_.end();)
+        if (frameNo_ - it->second.seen > 90) {
+            dropSnapshot(it->second);
+            it = snapshots_.erase(it);
+        } else {
+            ++it;
+        }
+}
+
+void Renderer::drawRegion(const SDL_Rect& r, size_t from, size_t to, bool clear) {
+    if (clear) {
+        setClip({r.x, r.y, r.w, r.h});
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+        SDL_RenderFillRect(sdl_, &r);
+    }
+    for (size_t i = from; i < to; ++i) {
+        const Item& it = items_[i];
+        const SDL_Rect box{it.box.x, it.box.y, it.box.w, it.box.h};
+        if (!SDL_HasIntersection(&box, &r)) continue;
+        const SDL_Rect c = intersect(toSdl(it.clip.x, it.clip.y, it.clip.w, it.clip.h), r);
+        setClip({c.x, c.y, c.w, c.h});
+        drawItem(it);
+        ++stats_.drawn;
+    }
+}
+
+std::uint64_t Renderer::belowSig(size_t first, const SDL_Rect& r) const {
+    Hasher h;
+    for (int v : {r.x, r.y, r.w, r.h}) h.i(v);
+    for (size_t i = 0; i < first; ++i) {
+        const SDL_Rect box{items_[i].box.x, items_[i].box.y, items_[i].box.w, items_[i].box.h};
+        if (SDL_HasIntersection(&box, &r)) h.bytes(&items_[i].sig, sizeof items_[i].sig);
+    }
+    return h.h;
+}
+
+void Renderer::drawDamage(const SDL_Rect& dmg, const std::vector<bool>& changed) {
+    // The lowest object that changed here: what lies under it is as in the last frame. An object
+    // that changes frame after frame (an animation, a fade) gets a snapshot of what lies under it,
+    // and its frames start from that copy instead of drawing everything under it again.
+    size_t first = items_.size();
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const SDL_Rect box{items_[i].box.x, items_[i].box.y, items_[i].box.w, items_[i].box.h};
+        if (changed[i] && SDL_HasIntersection(&box, &dmg)) {
+            first = i;
+            break;
+        }
+    }
+    if (first == 0 || first == items_.size()) return drawRegion(dmg, 0, items_.size());
+    Snapshot& snap = snapshots_[items_[first].o];
+    // Changed again within half a second: it animates (a sprite's frames come every few frames).
+    const bool again = snap.seen != 0 && frameNo_ - snap.seen <= 30;
+    snap.seen = frameNo_;
+    const SDL_Rect had = toSdl(snap.rect.x, snap.rect.y, snap.rect.w, snap.rect.h);
+    if (snap.tex && contains(had, dmg) && snap.below == belowSig(first, had)) {
+        restoreSnapshot(snap, dmg);
+        ++stats_.fromSnapshot;
+        return drawRegion(dmg, first, items_.size(), false);
+    }
+    // A snapshot is made at its second change, over every box it had so far.
+    // A box that grows a little (a pulse) widens the snapshot; one that jumps starts another.
+    SDL_Rect r = intersect({dmg.x - 4, dmg.y - 4, dmg.w + 8, dmg.h + 8}, {0, 0, w_, h_});
+    if (snap.tex && contains(had, dmg)) {
+        r = had;
+    } else if (snap.tex) {
+        SDL_Rect u;
+        SDL_UnionRect(&had, &r, &u);
+        if (static_cast<long>(u.w) * u.h * 2 <= (static_cast<long>(had.w) * had.h + static_cast<long>(r.w) * r.h) * 3) r = u;
+    }
+    if (!again || static_cast<long>(r.w) * r.h * 4 > static_cast<long>(w_) * h_)
+        return drawRegion(dmg, 0, items_.size());
+    drawRegion(r, 0, first);
+    if (takeSnapshot(snap, r)) snap.below = belowSig(first, r);
+    drawRegion(r, first, items_.size(), false);
+}
+
+bool Renderer::takeSnapshot(Snapshot& snap, const SDL_Rect& r) {
+    dropSnapshot(snap);
+    if (frameTex_) {
+        snap.tex = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, r.w, r.h);
+        if (!snap.tex) return false;
+        SDL_SetTextureBlendMode(snap.tex, SDL_BLENDMODE_NONE);
+        SDL_SetTextureBlendMode(frameTex_, SDL_BLENDMODE_NONE);
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        SDL_SetRenderTarget(sdl_, snap.tex);
+        SDL_RenderCopy(sdl_, frameTex_, &r, nullptr);
+        SDL_SetRenderTarget(sdl_, frameTex_);
+    } else {
+        SDL_Surface* copy = newArgb(r.w, r.h);
+        if (!copy) return false;
+        if (SDL_RenderReadPixels(sdl_, &r, SDL_PIXELFORMAT_ARGB8888, copy->pixels, copy->pitch) == 0)
+            snap.tex = SDL_CreateTextureFromSurface(sdl_, copy);
+        SDL_FreeSurface(copy);
+        if (!snap.tex) return false;
+        SDL_SetTextureBlendMode(snap.tex, SDL_BLENDMODE_NONE);
+    }
+    snap.rect = {r.x, r.y, r.w, r.h};
+    snapshotBytes_ += static_cast<size_t>(r.w) * static_cast<size_t>(r.h) * 4;
+    // Only a few are kept: the oldest go first.
+    while (snapshotBytes_ > kMaxSnapshotBytes) {
+        Snapshot* oldest = nullptr;
+        for (auto& [o, s] : snapshots_)
+            if (s.tex && &s != &snap && (!oldest || s.seen < oldest->seen)) oldest = &s;
+        if (!oldest) break;
+        dropSnapshot(*oldest);
+    }
+    return true;
+}
+
+void Renderer::restoreSnapshot(const Snapshot& snap, const SDL_Rect& dmg) {
+    const SDL_Rect src{dmg.x - snap.rect.x, dmg.y - snap.rect.y, dmg.w, dmg.h};
+    setClip({dmg.x, dmg.y, dmg.w, dmg.h});
+    SDL_RenderCopy(sdl_, snap.tex, &src, &dmg);
+}
+
+void Renderer::dropSnapshot(Snapshot& snap) {
+    if (!snap.tex) return;
+    SDL_DestroyTexture(snap.tex);
+    snap.tex = nullptr;
+    snapshotBytes_ -= static_cast<size_t>(snap.rect.w) * static_cast<size_t>(snap.rect.h) * 4;
+}
+
+void Renderer::invalidate() {
+    last_.clear();
+    fresh_ = false;
+    for (auto& [o, s] : snapshots_) dropSnapshot(s);
+    snapshots_.clear();
 }
 
 void Renderer::prepare(const Group& root, const Clock& clock, double budgetMs) {

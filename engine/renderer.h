@@ -92,7 +92,7 @@ public:
     // The last frame as a PNG.
     bool savePng(const std::filesystem::path& file);
     // The next frame is drawn whole (the window's frame texture was lost).
-    void invalidate() { last_.clear(); fresh_ = false; }
+    void invalidate();
     SDL_Renderer* sdl() const { return sdl_; }
     size_t cachedTextures() const { return lru_.size(); }
     size_t cachedTextureBytes() const { return texBytes_; }
@@ -103,6 +103,7 @@ public:
         int culled = 0;   // objects hidden under an opaque one, not drawn
         int drawn = 0;    // objects drawn this frame
         bool whole = false;  // drawn from black over the whole screen
+        int fromSnapshot = 0;  // changed boxes drawn over a snapshot of what lies under them
     };
     const FrameStats& lastFrame() const { return stats_; }
 
@@ -137,6 +138,20 @@ private:
     bool describe(Item& it);
     void cull(std::vector<Item>& items);
     void mergeDamage(std::vector<SDL_Rect>& rects) const;
+    // What an object that changes frame after frame covers, drawn without it and what lies above.
+    struct Snapshot {
+        SDL_Texture* tex = nullptr;
+        PixRect rect;
+        std::uint64_t below = 0;  // the rect and the objects drawn into it
+        std::uint64_t seen = 0;   // the last frame its object changed
+    };
+    // Draws items [from, to) that touch r, over black when `clear`.
+    void drawRegion(const SDL_Rect& r, size_t from, size_t to, bool clear = true);
+    void drawDamage(const SDL_Rect& dmg, const std::vector<bool>& changed);
+    std::uint64_t belowSig(size_t first, const SDL_Rect& r) const;
+    bool takeSnapshot(Snapshot& snap, const SDL_Rect& r);
+    void restoreSnapshot(const Snapshot& snap, const SDL_Rect& dmg);
+    void dropSnapshot(Snapshot& snap);
     void drawItem(const Item& it);
     void setClip(const PixRect& r);
     void drawShape(const Item& it);
@@ -167,6 +182,9 @@ private:
     bool preparing_ = false;  // prepare(): pictures not decoded yet are left for later
     bool dryRun_ = false;     // prepare(): textures are made, nothing is drawn
     FrameStats stats_;
+    std::uint64_t frameNo_ = 0;
+    std::unordered_map<const DisplayObject*, Snapshot> snapshots_;
+    size_t snapshotBytes_ = 0;
 };
 
 } // namespace eng

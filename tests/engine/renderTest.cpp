@@ -400,3 +400,65 @@ TEST(Render, OnlyWhatAnOpaqueCoverHidesIsSkipped) {
         }
     }
 }
+
+// An object that changes frame after frame is drawn over a kept copy of what lies under it; every
+// frame still has exactly the pixels of a first frame of the same screen, also when something
+// under it, or over it, changes meanwhile.
+TEST(Render, AnAnimationOverAKeptCopyOfWhatLiesUnderItDrawsAsAFreshFrame) {
+    const auto dir = pictureFolder();
+    auto glow = [](Group& s) { return named(s, "glow"); };
+    struct Case {
+        const char* what;
+        std::function<void(Group&, int)> at;  // the screen at frame f
+    };
+    const Case cases[] = {
+        {"a fading disc", [&](Group& s, int f) { glow(s)->alpha = 0.6f - 0.04f * f; }},
+        {"a pulsing card",
+         [](Group& s, int f) { named(s, "card")->xScale = named(s, "card")->yScale = 1.f + 0.03f * float(f % 5); }},
+        {"a fade while a picture under it changes",
+         [&](Group& s, int f) {
+             glow(s)->alpha = 0.6f - 0.04f * f;
+             if (f >= 6) named(s, "solid")->fill = rgb255(200, 30, 30);
+         }},
+        {"a fade while the text over it changes",
+         [&](Group& s, int f) {
+             glow(s)->alpha = 0.6f - 0.04f * f;
+             if (f >= 6) std::static_pointer_cast<Text>(named(s, "label"))->setText("Q" + std::to_string(f));
+         }},
+        {"a fade that moves", [&](Group& s, int f) {
+             glow(s)->alpha = 0.6f - 0.04f * f;
+             if (f >= 7) glow(s)->x = 30.f + float(f);
+         }},
+    };
+    auto build = [](Group& s) {
+        buildMixed(s);
+        auto disc = newCircle(s, 40, 20, 14);
+        disc->fill = {1, 1, 1, 1};
+        disc->name = "glow";
+        named(s, "label")->toFront();
+    };
+    // A screen large enough that a copy of the disc's box is worth keeping.
+    auto opts = enginetest::smallScreen(128, 96);
+    opts.resources = dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine kept(opts);
+        build(kept.stage());
+        int fromCopy = 0;
+        for (int f = 0; f < 12; ++f) {
+            SCOPED_TRACE(f);
+            c.at(kept.stage(), f);
+            const auto got = shotPixels(kept, dir / "kept.png");
+            fromCopy += kept.renderer().lastFrame().fromSnapshot;
+            Engine fresh(opts);
+            build(fresh.stage());
+            c.at(fresh.stage(), f);
+            const auto want = shotPixels(fresh, dir / "fresh.png");
+            ASSERT_EQ(got.size(), want.size());
+            size_t off = 0;
+            for (size_t p = 0; p < got.size(); ++p) off += got[p] != want[p];
+            ASSERT_EQ(off, 0u);
+        }
+        EXPECT_GT(fromCopy, 0) << "no frame started from the kept copy";
+    }
+}
