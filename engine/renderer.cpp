@@ -328,7 +328,7 @@ bool isTurned(float rot) { return std::fmod(std::fabs(rot), 360.f) != 0.f; }
 } // namespace
 
 Renderer::Renderer(SDL_Renderer* r, SDL_Surface* target, int w, int h, AssetCache& a, bool owns)
-    : sdl_(r), target_(target), w_(w), h_(h), assets_(a), owns_(owns) {}
+    : sdl_(r), target_(target), w_(w), h_(h), assets_(a), owns_(owns), clip_{0, 0, w, h} {}
 
 std::unique_ptr<Renderer> Renderer::offscreen(int width, int height, AssetCache& assets) {
     SDL_Surface* s = newArgb(width, height);
@@ -357,8 +357,7 @@ std::unique_ptr<Renderer> Renderer::window(SDL_Window* win, int width, int heigh
 
 Renderer::~Renderer() {
     for (auto& [o, snap] : snapshots_) dropSnapshot(snap);
-    for (auto& [k, t] : textures_)
-        if (t.tex) SDL_DestroyTexture(t.tex);
+    for (auto& [k, t] : textures_) release(t);
     if (frameTex_) SDL_DestroyTexture(frameTex_);
     if (owns_ && sdl_) SDL_DestroyRenderer(sdl_);
     if (target_) SDL_FreeSurface(target_);
@@ -371,22 +370,41 @@ Renderer::Tex* Renderer::cached(const std::string& key) {
     return &it->second;
 }
 
-Renderer::Tex* Renderer::store(const std::string& key, SDL_Surface* s) {
+void Renderer::release(Tex& t) {
+    if (t.tex) SDL_DestroyTexture(t.tex);
+    if (t.surf) SDL_FreeSurface(t.surf);
+    t.tex = nullptr;
+    t.surf = nullptr;
+}
+
+bool Renderer::makeTexture(Tex& t, SDL_Surface* s) {
+    t.tex = SDL_CreateTextureFromSurface(sdl_, s);
+    if (!t.tex) return false;
+    SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
+    return true;
+}
+
+Renderer::Tex* Renderer::store(const std::string& key, SDL_Surface* s, bool give) {
     Tex t;
     if (s) {
-        t.tex = SDL_CreateTextureFromSurface(sdl_, s);
         t.w = s->w;
         t.h = s->h;
         t.bytes = static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4;
-        if (t.tex) {
-            SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
+        if (direct()) {
+            // Kept as pixels: the frame's own blend draws them (see blendSurface).
+            t.surf = give && s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s
+                                                                            : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+            if (t.surf != s && give) SDL_FreeSurface(s);
+        } else {
+            makeTexture(t, s);
+            if (give) SDL_FreeSurface(s);
         }
     }
     while (!lru_.empty() && (lru_.size() >= kMaxTextures || texBytes_ + t.bytes > kMaxTextureBytes)) {
         auto victim = textures_.find(lru_.back());
         if (victim != textures_.end()) {
-            if (victim->second.tex) SDL_DestroyTexture(victim->second.tex);
+            release(victim->second);
             texBytes_ -= victim->second.bytes;
             textures_.erase(victim);
         }
@@ -403,9 +421,8 @@ Renderer::Tex* Renderer::texture(const std::string& key, const Maker& make, cons
         bool owned = false;
         SDL_Surface* s = make(owned);
         SDL_Surface* out = s ? shape(s) : nullptr;
-        Tex* t = store(as, out);
-        if (out && out != s) SDL_FreeSurface(out);
-        if (s && owned) SDL_FreeSurface(s);
+        Tex* t = store(as, out, out && (out != s || owned));
+        if (s && owned && out != s) SDL_FreeSurface(s);
         return t;
     };
     if (!software_ || W < 0) {
@@ -456,9 +473,7 @@ Renderer::Tex* Renderer::textTex(const Text& tx) {
     if (Tex* t = cached(key)) return t;
     SDL_Surface* surf = assets_.renderText(tx.font(), static_cast<int>(std::lround(tx.fontSize())), tx.text(),
                                            static_cast<int>(tx.boxWidth()), tx.align());
-    Tex* t = store(key, surf);
-    if (surf) SDL_FreeSurface(surf);
-    return t;
+    return store(key, surf, true);
 }
 
 namespace {
@@ -673,7 +688,7 @@ bool Renderer::describe(Item& it) {
             break;
         }
         Tex* t = textTex(tx);
-        if (!t || !t->tex) return false;
+        if (!t || !t->ready()) return false;
         float offX = 0;
         if (tx.align() == Align::Center) offX = (o.width() - static_cast<float>(t->w)) / 2.f;
         else if (tx.align() == Align::Right) offX = o.width() - static_cast<float>(t->w);
@@ -783,12 +798,14 @@ void Renderer::endTarget() {
 }
 
 void Renderer::setClip(const PixRect& r) {
+    const SDL_Rect c = intersect({r.x, r.y, r.w, r.h}, {0, 0, w_, h_});
+    clip_ = {c.x, c.y, c.w, c.h};
     if (r.x == 0 && r.y == 0 && r.w == w_ && r.h == h_) {
         SDL_RenderSetClipRect(sdl_, nullptr);
         return;
     }
-    const SDL_Rect c{r.x, r.y, r.w, r.h};
-    SDL_RenderSetClipRect(sdl_, &c);
+    const SDL_Rect asked{r.x, r.y, r.w, r.h};
+    SDL_RenderSetClipRect(sdl_, &asked);
 }
 
 void Renderer::drawFrame(std::initializer_list<const Group*> layers, const Clock& clock) {
@@ -1134,6 +1151,61 @@ bool Renderer::savePng(const std::filesystem::path& file) {
 }
 
 
+namespace {
+
+// x / 255 rounded, in each of the two 16-bit halves of x (each at most 255 * 255).
+inline Uint32 div255Pair(Uint32 x) {
+    x += 0x00800080u;
+    return ((x + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
+inline Uint32 div255(Uint32 x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+} // namespace
+
+void Renderer::blendSurface(const SDL_Surface& src, int dx, int dy, Uint8 mr, Uint8 mg, Uint8 mb, Uint8 ma) {
+    // A headless frame blends its pictures itself: SDL's software blend of a faded or tinted
+    // picture costs several times this plain loop. The same sums as SDL's, rounded: straight
+    // alpha, the tint multiplying the colour, the fade the alpha, over an opaque frame.
+    const SDL_Rect c = intersect({dx, dy, src.w, src.h}, toSdl(clip_.x, clip_.y, clip_.w, clip_.h));
+    if (c.w <= 0 || c.h <= 0 || ma == 0) return;
+    SDL_RenderFlush(sdl_);
+    const bool tinted = (mr & mg & mb) != 255;
+    const Uint32 tintRB = (Uint32(mr) << 16) | mb, tintG = Uint32(mg) << 8;
+    for (int y = c.y; y < c.y + c.h; ++y) {
+        const auto* s = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src.pixels) + (y - dy) * src.pitch) +
+                        (c.x - dx);
+        auto* o = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + y * target_->pitch) + c.x;
+        for (int x = 0; x < c.w; ++x) {
+            const Uint32 p = s[x];
+            Uint32 a = p >> 24;
+            if (ma != 255) a = div255(a * ma);
+            if (a == 0) continue;
+            Uint32 rb = p & 0x00FF00FFu, g = p & 0x0000FF00u;
+            if (tinted) {
+                if ((p & 0x00FFFFFFu) == 0x00FFFFFFu) {
+                    // White (masks, text): the tint is the colour.
+                    rb = tintRB;
+                    g = tintG;
+                } else {
+                    rb = (div255(((p >> 16) & 0xFF) * mr) << 16) | div255((p & 0xFF) * mb);
+                    g = div255(((p >> 8) & 0xFF) * mg) << 8;
+                }
+            }
+            if (a == 255) {
+                o[x] = 0xFF000000u | rb | g;
+                continue;
+            }
+            const Uint32 q = o[x], ia = 255 - a;
+            o[x] = 0xFF000000u | div255Pair(rb * a + (q & 0x00FF00FFu) * ia) |
+                   (div255Pair((g >> 8) * a + ((q >> 8) & 0xFFu) * ia) << 8);
+        }
+    }
+}
+
 void Renderer::drawItem(const Item& it) {
     const DisplayObject& o = *it.o;
     switch (o.kind()) {
@@ -1161,7 +1233,7 @@ void Renderer::drawItem(const Item& it) {
     case Kind::Text: {
         const auto& tx = static_cast<const Text&>(o);
         Tex* t = textTex(tx);
-        if (!t || !t->tex) return;
+        if (!t || !t->ready()) return;
         float offX = 0;
         if (tx.align() == Align::Center) offX = (o.width() - static_cast<float>(t->w)) / 2.f;
         else if (tx.align() == Align::Right) offX = o.width() - static_cast<float>(t->w);
@@ -1194,7 +1266,17 @@ void Renderer::drawTextured(const std::string& key, const Maker& make, const int
     } else {
         t = known ? known : texture(key, make, src, -1, -1);
     }
-    if (!t || !t->tex || dryRun_) return;
+    if (!t || !t->ready() || dryRun_) return;
+    if (t->surf) {
+        if (!isTurned(it.w.rot) && p.flip == SDL_FLIP_NONE && !src) {
+            // SDL places a float rect on the surface by dropping the fraction.
+            blendSurface(*t->surf, static_cast<int>(dst.x), static_cast<int>(dst.y), to8(tint.r), to8(tint.g),
+                         to8(tint.b), to8(it.alpha * tint.a));
+            return;
+        }
+        // Turned or mirrored: SDL's copy does that.
+        if (!t->tex && !makeTexture(*t, t->surf)) return;
+    }
     SDL_SetTextureColorMod(t->tex, to8(tint.r), to8(tint.g), to8(tint.b));
     SDL_SetTextureAlphaMod(t->tex, to8(it.alpha * tint.a));
     SDL_Rect srcRect;

@@ -111,6 +111,8 @@ private:
     Renderer(SDL_Renderer* r, SDL_Surface* target, int w, int h, AssetCache& a, bool ownsRenderer);
     struct Tex {
         SDL_Texture* tex = nullptr;
+        SDL_Surface* surf = nullptr;  // headless: the pixels, drawn by blendSurface
+        bool ready() const { return tex || surf; }
         int w = 0, h = 0;
         size_t bytes = 0;
         std::list<std::string>::iterator lru;
@@ -161,7 +163,14 @@ private:
     // rect `src` of the picture), so every copy is one to one.
     Tex* texture(const std::string& key, const Maker& make, const int* src, int W, int H);
     Tex* cached(const std::string& key);
-    Tex* store(const std::string& key, SDL_Surface* s);
+    // `give`: the texture may keep the surface (or frees it); otherwise it copies it.
+    Tex* store(const std::string& key, SDL_Surface* s, bool give);
+    bool makeTexture(Tex& t, SDL_Surface* s);
+    void release(Tex& t);
+    // Headless, textures are blended into the frame surface by our own loop.
+    bool direct() const { return target_ != nullptr; }
+    void blendSurface(const SDL_Surface& src, int dx, int dy, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                      std::uint8_t a);
     Tex* textTex(const Text& tx);
     void beginTarget();
     void endTarget();
@@ -182,6 +191,7 @@ private:
     bool preparing_ = false;  // prepare(): pictures not decoded yet are left for later
     bool dryRun_ = false;     // prepare(): textures are made, nothing is drawn
     FrameStats stats_;
+    PixRect clip_;  // as last set, within the screen
     std::uint64_t frameNo_ = 0;
     std::unordered_map<const DisplayObject*, Snapshot> snapshots_;
     size_t snapshotBytes_ = 0;

@@ -214,8 +214,7 @@ TEST(Render, APictureDeclaringAHugeSizeIsNotDecoded) {
 // A picture that fails to decode on a helper thread counts as missing and leaves nothing behind
 // (SDL keeps the error text in the thread's own storage; the sanitizer build sees a leak).
 TEST(Render, AFailedDecodeOnAHelperIsMissing) {
-    const auto dir = std::filesystem::temp_directory_path() / "quillora-helper-decode";
-    std::filesystem::create_directories(dir);
+    const auto dir = scratchDir("helper-decode");
     std::ofstream(dir / "broken.png", std::ios::binary) << "not a picture at all";
     {
         AssetCache cache(dir, {});
@@ -229,7 +228,6 @@ TEST(Render, AFailedDecodeOnAHelperIsMissing) {
         EXPECT_NE(log.find("missing.png"), std::string::npos) << log;
         EXPECT_NE(log.find("broken.png"), std::string::npos) << log;
     }
-    std::filesystem::remove_all(dir);
 }
 
 namespace {
@@ -460,5 +458,50 @@ TEST(Render, AnAnimationOverAKeptCopyOfWhatLiesUnderItDrawsAsAFreshFrame) {
             ASSERT_EQ(off, 0u);
         }
         EXPECT_GT(fromCopy, 0) << "no frame started from the kept copy";
+    }
+}
+
+// A picture's pixels over what lies under it: its colour times its tint, its alpha times the
+// object's, blended over the frame (within a step of rounding).
+TEST(Render, APictureBlendsByItsAlphaTintAndFade) {
+    const auto dir = scratchDir("blend");
+    struct Case {
+        const char* what;
+        Uint32 pixel;  // ARGB of the picture
+        Color tint;
+        float alpha;
+    };
+    const Case cases[] = {
+        {"opaque, as drawn", 0xFF3080C0, {1, 1, 1, 1}, 1},
+        {"half transparent", 0x803080C0, {1, 1, 1, 1}, 1},
+        {"faded", 0xFF3080C0, {1, 1, 1, 1}, 0.3f},
+        {"tinted", 0xFF3080C0, rgb255(200, 100, 50), 1},
+        {"white, tinted and faded", 0xC0FFFFFF, rgb255(149, 41, 56), 0.6f},
+        {"a tint with its own alpha", 0xFFFFFFFF, rgb255(10, 250, 90, 0.5f), 1},
+        {"clear", 0x00FFFFFF, {1, 1, 1, 1}, 1},
+    };
+    const Color under = rgb255(20, 200, 120);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(pic, nullptr, c.pixel);
+        ASSERT_EQ(IMG_SavePNG(pic, (dir / "pic.png").string().c_str()), 0);
+        SDL_FreeSurface(pic);
+        auto opts = enginetest::smallScreen(16, 16);
+        opts.resources = dir;
+        Engine engine(opts);
+        newRect(engine.stage(), 8, 8, 16, 16)->fill = under;
+        auto img = newImage(engine.stage(), "pic.png", 8, 8, 8, 8);
+        img->fill = c.tint;
+        img->alpha = c.alpha;
+        const auto px = shotPixels(engine, dir / "out.png");
+        ASSERT_EQ(px.size(), 256u);
+        const double a = ((c.pixel >> 24) / 255.0) * c.alpha * c.tint.a;
+        const double src[3] = {((c.pixel >> 16) & 255) * c.tint.r, ((c.pixel >> 8) & 255) * c.tint.g,
+                               (c.pixel & 255) * c.tint.b};
+        const double dst[3] = {under.r * 255, under.g * 255, under.b * 255};
+        const Uint32 got = px[8 * 16 + 8];
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(double((got >> (16 - 8 * ch)) & 255), src[ch] * a + dst[ch] * (1 - a), 1.5) << "channel " << ch;
     }
 }
