@@ -1,5 +1,6 @@
 // The game's executable: a window, or headless under the scripted driver.
 #include <SDL.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,8 @@ const char* kUsage = R"(usage: quillora [options]
   --service local|redis://HOST:PORT   where leaderboards, players and rooms are shared (default
                            local; also QUILLORA_SERVICE, or "service = ..." in DATA/service.conf;
                            a password only from QUILLORA_SERVICE_PASSWORD or that file)
+  --present-log FILE       in a window, append a line at each frame shown: the monotonic time
+                           and the process's CPU time, in milliseconds
 )";
 
 std::filesystem::path exeDir() {
@@ -47,6 +50,12 @@ std::filesystem::path defaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "quillora";
     if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local/share/quillora";
     return "quillora-data";
+}
+
+double clockMs(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 bool parseInt(const std::string& s, long long& out) {
@@ -64,7 +73,7 @@ bool parseInt(const std::string& s, long long& out) {
 int main(int argc, char** argv) {
     eng::EngineOptions eo;
     eo.headless = false;
-    std::optional<std::string> script, now, store, service;
+    std::optional<std::string> script, now, store, service, presentLog;
     std::optional<long long> tz, seed;
     std::filesystem::path dataDir = defaultDataDir(), res;
     bool mute = false;
@@ -132,7 +141,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "--service: %s\n", e.c_str());
                 return 2;
             }
-        } else if (a == "--mute") mute = true;
+        } else if (a == "--present-log") presentLog = value("a file");
+        else if (a == "--mute") mute = true;
         else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -181,6 +191,24 @@ int main(int argc, char** argv) {
 
     if (eo.headless) SDL_SetHint(SDL_HINT_AUDIODRIVER, mute ? "dummy" : SDL_GetHint(SDL_HINT_AUDIODRIVER));
     eng::Engine engine(eo);
+    std::FILE* frames = nullptr;
+    if (presentLog) {
+        frames = std::fopen(presentLog->c_str(), "a");
+        if (!frames) {
+            std::fprintf(stderr, "cannot write %s\n", presentLog->c_str());
+            return 1;
+        }
+        std::setvbuf(frames, nullptr, _IOLBF, 0);  // a line as each frame shows, for a reader
+        engine.onPresent([frames] {
+            std::fprintf(frames, "%.3f %.3f\n", clockMs(CLOCK_MONOTONIC), clockMs(CLOCK_PROCESS_CPUTIME_ID));
+        });
+    }
+    // The window opens first and shows at once; the records, sound and first scene come after.
+    if (!eo.headless && !engine.openWindow()) {
+        std::fprintf(stderr, "No display: the game runs headless with a script, for example\n"
+                             "  printf 'wait 3000\\nshot menu.png\\n' | quillora --headless --script -\n");
+        return 1;
+    }
     plat::ServicesOptions so;
     so.dataDir = dataDir;
     so.mute = mute || eo.headless;
@@ -213,10 +241,7 @@ int main(int argc, char** argv) {
         }
         return driver.runScript(in, std::cout, std::cerr);
     }
-    if (!engine.runWindow()) {
-        std::fprintf(stderr, "No display: the game runs headless with a script, for example\n"
-                             "  printf 'wait 3000\\nshot menu.png\\n' | quillora --headless --script -\n");
-        return 1;
-    }
+    engine.runWindow();
+    if (frames) std::fclose(frames);
     return 0;
 }

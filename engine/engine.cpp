@@ -178,6 +178,9 @@ std::filesystem::path Engine::fontFile(const std::string& font) const {
 
 void Engine::draw() {
     if (!renderer_) return;
+    // Pictures new to this frame (an overlay built without a scene change) decode side by side
+    // on the helpers while the frame is drawn, not one after another on this thread.
+    for (const Group* layer : {stage_.get(), overlay_.get()}) prefetchPictures(*layer);
     renderer_->drawFrame({stage_.get(), overlay_.get(), curtainLayer_.get()}, clock_);
     // In a window, the screen being entered gets its textures made during the transition's
     // frames, a few milliseconds each, so its first frame has nothing left to make.
@@ -220,7 +223,8 @@ bool Engine::screenshot(const std::filesystem::path& file) {
     return renderer_ && renderer_->savePng(file);
 }
 
-bool Engine::runWindow() {
+bool Engine::openWindow() {
+    if (window_) return true;
     if (!initSdl(true)) {
         --gSdlUsers;
         return false;
@@ -239,62 +243,82 @@ bool Engine::runWindow() {
     renderer_ = Renderer::window(window_, device_.width, device_.height, *assets_);
     if (!renderer_) {
         std::fprintf(stderr, "cannot create a renderer: %s\n", SDL_GetError());
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
         return false;
     }
     headless_ = false;
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    bool down = false;
-    float downX = 0, downY = 0;
-    while (!quit_) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-            case SDL_QUIT:
-                emitSystemEvent("applicationExit");
-                quit_ = true;
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button != SDL_BUTTON_LEFT) break;
-                down = true;
-                downX = static_cast<float>(e.button.x);
-                downY = static_cast<float>(e.button.y);
-                touch(Phase::Began, downX, downY);
-                break;
-            case SDL_MOUSEMOTION:
-                if (down) touch(Phase::Moved, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-                break;
-            case SDL_MOUSEBUTTONUP: {
-                if (e.button.button != SDL_BUTTON_LEFT || !down) break;
-                down = false;
-                const float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
-                touch(Phase::Ended, x, y);
-                if (std::hypot(x - downX, y - downY) < 0.02f * device_.width) tap(x, y);
-                break;
-            }
-            case SDL_KEYDOWN:
-                // Escape stands in for the phone's back key.
-                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) key("back");
-                else if (e.key.keysym.sym == SDLK_BACKSPACE) key("deleteBack");
-                else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) key("enter");
-                break;
-            case SDL_TEXTINPUT: typeText(e.text.text); break;
-            case SDL_RENDER_TARGETS_RESET:
-            case SDL_RENDER_DEVICE_RESET: renderer_->invalidate(); break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) emitSystemEvent("applicationSuspend");
-                else if (e.window.event == SDL_WINDOWEVENT_RESTORED) emitSystemEvent("applicationResume");
-                break;
-            default: break;
-            }
+    // The window shows at once; what is on the stage comes with the next frames.
+    draw();
+    present();
+    lastFrame_ = SDL_GetPerformanceCounter();
+    return true;
+}
+
+void Engine::present() {
+    renderer_->present();
+    if (presented_) presented_();
+}
+
+bool Engine::windowFrame() {
+    if (!window_) return false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            emitSystemEvent("applicationExit");
+            quit_ = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            mouseDown_ = true;
+            downX_ = static_cast<float>(e.button.x);
+            downY_ = static_cast<float>(e.button.y);
+            touch(Phase::Began, downX_, downY_);
+            break;
+        case SDL_MOUSEMOTION:
+            if (mouseDown_) touch(Phase::Moved, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+            mouseDown_ = false;
+            const float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
+            touch(Phase::Ended, x, y);
+            if (std::hypot(x - downX_, y - downY_) < 0.02f * device_.width) tap(x, y);
+            break;
         }
-        const Uint64 now = SDL_GetPerformanceCounter();
-        // Clamp long stalls so timers do not fire in a burst after a drag of the window.
-        const double dt = std::min(100.0, (now - last) * 1000.0 / freq);
-        last = now;
-        stepFrame(dt);
-        draw();
-        renderer_->present();
+        case SDL_KEYDOWN:
+            // Escape stands in for the phone's back key.
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) key("back");
+            else if (e.key.keysym.sym == SDLK_BACKSPACE) key("deleteBack");
+            else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) key("enter");
+            break;
+        case SDL_TEXTINPUT: typeText(e.text.text); break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET: renderer_->invalidate(); break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) emitSystemEvent("applicationSuspend");
+            else if (e.window.event == SDL_WINDOWEVENT_RESTORED) emitSystemEvent("applicationResume");
+            break;
+        default: break;
+        }
+    }
+    if (quit_) return false;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    // Clamp long stalls so timers do not fire in a burst after a drag of the window.
+    const double dt = std::min(100.0, (now - lastFrame_) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency()));
+    lastFrame_ = now;
+    stepFrame(dt);
+    draw();
+    present();
+    return !quit_;
+}
+
+bool Engine::runWindow() {
+    if (!openWindow()) return false;
+    // The clock starts with the loop: what ran since the window opened is not a frame's time.
+    lastFrame_ = SDL_GetPerformanceCounter();
+    while (windowFrame()) {
     }
     return true;
 }

@@ -2,6 +2,7 @@
 // The engine: one clock, the stage, the scene manager and one drawing path shared by the window
 // and the headless front end.
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -98,6 +99,12 @@ public:
 
     // The window's main loop until quit; false when no window could be opened.
     bool runWindow();
+    // The same in steps: opens the window (and shows a first frame at once), then one frame of
+    // events, time, drawing and present a call, false once quit.
+    bool openWindow();
+    bool windowFrame();
+    // Called after each present of the window.
+    void onPresent(std::function<void()> f) { presented_ = std::move(f); }
     void requestQuit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
 
@@ -129,6 +136,11 @@ private:
     int nextListenerId_ = 1;
     bool quit_ = false;
     double pendingMs_ = 0; // time asked for but short of a whole frame
+    void present();
+    std::function<void()> presented_;
+    std::uint64_t lastFrame_ = 0;  // the window's last frame, in performance-counter ticks
+    bool mouseDown_ = false;
+    float downX_ = 0, downY_ = 0;
     friend class SceneManager;
     Group& curtainLayer() { return *curtainLayer_; }
 };
