@@ -318,7 +318,16 @@ bool Engine::runWindow() {
     if (!openWindow()) return false;
     // The clock starts with the loop: what ran since the window opened is not a frame's time.
     lastFrame_ = SDL_GetPerformanceCounter();
+    // A present that waits for the display paces the loop by itself. Where it does not (no vsync,
+    // an offscreen video driver) the loop would spin as fast as it can draw, and some GL drivers
+    // then pile up frames faster than they free them: no frame is let through sooner than this.
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double shortest = 1000.0 / 120;
+    Uint64 start = lastFrame_;
     while (windowFrame()) {
+        const double took = (SDL_GetPerformanceCounter() - start) * 1000.0 / freq;
+        if (took < shortest) SDL_Delay(static_cast<Uint32>(std::ceil(shortest - took)));
+        start = SDL_GetPerformanceCounter();
     }
     return true;
 }
