@@ -107,10 +107,12 @@ void WordRound::build(eng::Group& view) {
     if (begun_) gameTimer = steps_.every(1000, [this] { updateGame(); });
 
     // The permanent outlines over the board's cells, there for the whole game.
+    outlines_.clear();
     for (const auto& at : board_->outlines(context_, set_)) {
         auto o = eng::newImage(view, look_->outlinePicture(layout()), at.x, at.y);
         o->xScale = o->yScale = look_->tileScale(layout());
         o->name = "outline";
+        outlines_.push_back(o);
     }
     if (hearts_->any()) hearts_->beat(false);
     look_->addLast(view, app());

@@ -114,6 +114,9 @@ public:
     // What the screen wears, and the objects of it a screen may move or hide (after the first build).
     const RoundLook& look() const { return *look_; }
     const LookObjects& lookObjects() const { return lookObjects_; }
+    // The board's own objects a screen may hide: the row of cells and the outlines over them.
+    const std::shared_ptr<eng::Group>& boardRow() const { return wordRow; }
+    const std::vector<eng::ObjPtr>& boardOutlines() const { return outlines_; }
 
     // The game's state, read-only outside the round; hooks change it through their context.
     const RoundState& state() const { return state_; }
@@ -136,6 +139,7 @@ private:
     std::array<float, 10> letterLocationsX{}, letterLocationsY{};
     std::shared_ptr<eng::Group> wordRow;  // the board's cells; tags "target" and "pattern" name the words for tests
     std::vector<TileCell> cells_;  // the board's cells on show, in the set's order
+    std::vector<eng::ObjPtr> outlines_;  // the permanent outlines over the cells
     // The look's objects the round writes to or takes taps from.
     std::shared_ptr<eng::Text> clockText, wordsText, scoreText, helpText, titleText, wordDisplay;
     eng::ObjPtr xButton, skipButton;

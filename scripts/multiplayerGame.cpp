@@ -104,14 +104,6 @@ void MultiplayerGame::beforeBuild() {
     shown_ = std::make_shared<bool>(true);
 }
 
-eng::ObjPtr MultiplayerGame::named(const std::string& name) const {
-    eng::ObjPtr found;
-    eng::walk(const_cast<MultiplayerGame*>(this)->view(), [&](const eng::DisplayObject& o) {
-        if (!found && o.name == name) found = std::const_pointer_cast<eng::DisplayObject>(o.shared_from_this());
-    }, false);
-    return found;
-}
-
 void MultiplayerGame::build(eng::Group& view) {
     RoundScene::build(view);
     const auto& geo = app().screen().geometry;
@@ -144,8 +136,7 @@ void MultiplayerGame::build(eng::Group& view) {
     for (const eng::ObjPtr& o : std::initializer_list<eng::ObjPtr>{own.clockLine, own.skipButton, own.wordsLine, own.scoreLine})
         if (o) hidden_.push_back(o);
     for (const eng::ObjPtr& o : std::initializer_list<eng::ObjPtr>{oppWordsText_, oppScoreText_, you, them}) hidden_.push_back(o);
-    for (const auto& c : view.children())
-        if (c->name == "outline") hidden_.push_back(c);
+    for (const auto& o : round().boardOutlines()) hidden_.push_back(o);
     for (auto& o : hidden_) o->isVisible = false;
 
     // The listener first, then the seed: a reply to it finds the listener there.
@@ -340,9 +331,8 @@ void MultiplayerGame::compareAndSpell(bool noContest) {
 
     // The outcome in letter tiles where the word was, centred so that all of it fits.
     round().destroyLetters();
-    if (auto row = named("wordRow")) row->isVisible = false;
-    for (const auto& c : view().children())
-        if (c->name == "outline") c->isVisible = false;
+    if (const auto& row = round().boardRow()) row->isVisible = false;
+    for (const auto& o : round().boardOutlines()) o->isVisible = false;
     if (const auto& skip = round().lookObjects().skipButton) skip->isVisible = false;
     const auto& s = app().screen();
     const float W = float(s.geometry.screenWidth);

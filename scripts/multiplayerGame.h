@@ -72,7 +72,6 @@ private:
     void showOpponent();
     void theirScore(int points, int word, const std::string& guess, const std::string& text);
     void drop(const std::string& why, const std::string& text) const;
-    eng::ObjPtr named(const std::string& name) const;
 
     Role role_;
     std::optional<std::string> room_, other_;

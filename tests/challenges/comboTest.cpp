@@ -190,7 +190,9 @@ TEST_P(CoinCount, GrowsClearOfTheCoin) {
     enterCombo(2, 1, 1);
     for (int w = 1; w <= 10; ++w) {
         solve();
-        if (w < 10) ASSERT_EQ(run("wait 1150"), "");
+        if (w < 10) {
+            ASSERT_EQ(run("wait 1150"), "");
+        }
     }
     ASSERT_EQ(run("wait 1000\ntap name:xButton\ntap name:xButton\nwait 1800\nexpect COMPLETED!\nwait 1500"), "");
     auto clear = [&](const char* when) {

@@ -252,7 +252,9 @@ TEST_F(MatchTest, FromTheInvitationToOneResultOnBothPhones) {
     EXPECT_EQ(host_.text("countdown"), "Game Begins in 5");
     EXPECT_EQ(guest_.text("countdown"), "Game Begins in 5");
     EXPECT_NE(guest_.run("tap name:skipButton"), "") << "no skip in the countdown";
+    EXPECT_EQ(driver().findName("outline"), nullptr) << "no board's outlines in the countdown";
     untilPlay();
+    EXPECT_NE(driver().findName("outline"), nullptr);
     EXPECT_EQ(gu->seed(), h->seed()) << "the guest plays the host's seed";
     EXPECT_EQ(gu->round().state().list25, h->round().state().list25) << "the same five words in the same order";
     EXPECT_EQ(gu->round().state().list25.size(), 5u);
@@ -287,6 +289,7 @@ TEST_F(MatchTest, FromTheInvitationToOneResultOnBothPhones) {
     EXPECT_EQ(h->opponentScore(), int(gu->round().state().currentScore));
     EXPECT_EQ(gu->opponentScore(), int(h->round().state().currentScore));
     EXPECT_NE(driver().findName("outcome6"), nullptr);
+    for (const char* board : {"wordRow", "outline"}) EXPECT_EQ(driver().findName(board), nullptr) << "the outcome takes the board's place";
     EXPECT_TRUE(services().gameService().rooms().empty()) << "both left the room";
     EXPECT_TRUE(guest->services().gameService().rooms().empty());
     lookShot("match-host-outcome");
