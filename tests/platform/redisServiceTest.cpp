@@ -73,6 +73,30 @@ struct RedisServiceTest : ::testing::Test {
         for (const auto& r : gs(i).topScores(board, scope)) out.emplace_back(r.alias, r.score);
         return out;
     }
+    // Hana hosts Gus in a room of two, Hana hearing the room and Gus its messages; the room once
+    // both are in it.
+    struct Pair {
+        Instance& host;
+        Instance& guest;
+        std::vector<plat::RoomEvent> hostRooms;
+        std::vector<std::string> guestGot;
+        std::string room;
+    };
+    std::unique_ptr<Pair> meet() {
+        auto p = std::unique_ptr<Pair>(new Pair{open("host", "Hana"), open("guest", "Gus"), {}, {}, {}});
+        gs(p->host).setRoomListener([q = p.get()](const plat::RoomEvent& e) { q->hostRooms.push_back(e); });
+        gs(p->guest).setMessageListener([q = p.get()](const plat::RoomMessage& m) { q->guestGot.push_back(m.message); });
+        gs(p->host).createRoom({id(p->guest)}, 1, 1);
+        all(300);
+        EXPECT_FALSE(p->hostRooms.empty());
+        if (p->hostRooms.empty()) return p;
+        p->room = p->hostRooms[0].roomId;
+        gs(p->guest).joinRoom(p->room);
+        all(400);
+        EXPECT_EQ(p->hostRooms.back().type, "peerJoined");
+        EXPECT_EQ(gs(p->host).participants(p->room).size(), 2u);
+        return p;
+    }
 };
 
 using Rows = std::vector<std::pair<std::string, std::int64_t>>;
@@ -483,19 +507,13 @@ TEST_F(RedisServiceTest, APasswordGoesFirstAndAWrongOneStaysOfflineUnsaid) {
 // a new one; and a leave sent into a stall reaches the room then too.
 TEST_F(RedisServiceTest, AStallLosesNothingAndWritesNothingTwice) {
     quickToGiveUp = true;
-    auto& host = open("host", "Hana");
-    auto& guest = open("guest", "Gus");
-    std::vector<plat::RoomEvent> hostRooms;
-    std::vector<std::string> guestGot;
-    gs(host).setRoomListener([&](const plat::RoomEvent& e) { hostRooms.push_back(e); });
-    gs(guest).setMessageListener([&](const plat::RoomMessage& m) { guestGot.push_back(m.message); });
-    gs(host).createRoom({id(guest)}, 1, 1);
-    all(300);
-    ASSERT_FALSE(hostRooms.empty());
-    const std::string room = hostRooms[0].roomId;
-    gs(guest).joinRoom(room);
-    all(400);
-    ASSERT_EQ(hostRooms.back().type, "peerJoined");
+    const auto p = meet();
+    ASSERT_FALSE(testing::Test::HasFailure());
+    auto& host = p->host;
+    auto& guest = p->guest;
+    auto& hostRooms = p->hostRooms;
+    auto& guestGot = p->guestGot;
+    const std::string room = p->room;
     ASSERT_TRUE(gs(host).sendReliable(room, {id(guest)}, "[1]"));
     all(200);
     ASSERT_EQ(guestGot, std::vector<std::string>{"[1]"});
@@ -534,18 +552,13 @@ TEST_F(RedisServiceTest, AStallLosesNothingAndWritesNothingTwice) {
 // are pushed to a blocking read, not fetched again and again; and a move is read in the frame after
 // the one that sent it.
 TEST_F(RedisServiceTest, AnIdleRoomCostsTheServerNextToNothingAndAMoveIsReadAtOnce) {
-    auto& host = open("host", "Hana");
-    auto& guest = open("guest", "Gus");
-    std::vector<plat::RoomEvent> hostRooms;
-    std::vector<std::string> guestGot;
-    gs(host).setRoomListener([&](const plat::RoomEvent& e) { hostRooms.push_back(e); });
-    gs(guest).setMessageListener([&](const plat::RoomMessage& m) { guestGot.push_back(m.message); });
-    gs(host).createRoom({id(guest)}, 1, 1);
-    all(300);
-    ASSERT_FALSE(hostRooms.empty());
-    gs(guest).joinRoom(hostRooms[0].roomId);
-    all(1000);
-    ASSERT_EQ(gs(host).participants(hostRooms[0].roomId).size(), 2u);
+    const auto p = meet();
+    ASSERT_FALSE(testing::Test::HasFailure());
+    auto& host = p->host;
+    auto& guest = p->guest;
+    const auto& guestGot = p->guestGot;
+    const std::string room = p->room;
+    all(600);
 
     ASSERT_EQ(server.run({"CONFIG", "RESETSTAT"}).text, "OK");
     all(10000);
@@ -559,7 +572,7 @@ TEST_F(RedisServiceTest, AnIdleRoomCostsTheServerNextToNothingAndAMoveIsReadAtOn
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         const size_t before = guestGot.size();
-        ASSERT_TRUE(gs(host).sendReliable(hostRooms[0].roomId, {id(guest)}, "[" + std::to_string(i) + "]"));
+        ASSERT_TRUE(gs(host).sendReliable(room, {id(guest)}, "[" + std::to_string(i) + "]"));
         host.advance(17);
         guest.advance(17);
         guest.advance(17);
