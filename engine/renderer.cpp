@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -46,14 +47,32 @@ SDL_Surface* makeMask(int w, int h, float r, float strokeW, int pad, bool ring) 
     r = std::clamp(r, 0.f, std::min(hx, hy));
     const float cx = s->w / 2.f, cy = s->h / 2.f;
     auto* px = static_cast<Uint32*>(s->pixels);
-    for (int y = 0; y < s->h; ++y) {
-        for (int x = 0; x < s->w; ++x) {
-            const float d = roundedBoxDistance(x + 0.5f - cx, y + 0.5f - cy, hx, hy, r);
+    const int stride = s->pitch / 4;
+    // Between the corners' arcs a pixel is wholly inside the fill, or wholly clear of the ring.
+    const bool flatInside = ring ? r >= strokeW / 2.f + 0.5f : r >= 0.5f;
+    const Uint32 inside = ring ? 0x00FFFFFFu : 0xFFFFFFFFu;
+    // The mask mirrors about both centre lines (the offsets from the centre are whole or half
+    // pixels, exact in float): one quarter is worked out and copied to the other three.
+    const int halfW = (s->w + 1) / 2, halfH = (s->h + 1) / 2;
+    for (int y = 0; y < halfH; ++y) {
+        Uint32* row = px + y * stride;
+        const float py = y + 0.5f - cy;
+        const bool rowInside = std::fabs(py) - (hy - r) <= 0.f;
+        for (int x = 0; x < halfW; ++x) {
+            const float pxOff = x + 0.5f - cx;
+            if (flatInside && rowInside && std::fabs(pxOff) - (hx - r) <= 0.f) {
+                row[x] = inside;
+                continue;
+            }
+            const float d = roundedBoxDistance(pxOff, py, hx, hy, r);
             const float cover = ring ? std::clamp(0.5f - (std::fabs(d) - strokeW / 2.f), 0.f, 1.f)
                                      : std::clamp(0.5f - d, 0.f, 1.f);
-            px[y * (s->pitch / 4) + x] = (static_cast<Uint32>(cover * 255.f + 0.5f) << 24) | 0x00FFFFFFu;
+            row[x] = (static_cast<Uint32>(cover * 255.f + 0.5f) << 24) | 0x00FFFFFFu;
         }
+        for (int x = halfW; x < s->w; ++x) row[x] = row[s->w - 1 - x];
     }
+    for (int y = halfH; y < s->h; ++y)
+        std::memcpy(px + y * stride, px + (s->h - 1 - y) * stride, static_cast<size_t>(s->w) * 4);
     return s;
 }
 
@@ -204,8 +223,9 @@ void AssetCache::prefetch(const std::string& path) {
         if (stopping_ || pictures_.count(path)) return;
         pictures_[path].state = Picture::State::Queued;
         queue_.push_back(path);
-        // A few helpers: decoding is most of a new screen's first frame.
-        const size_t want = std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
+        // A few helpers: decoding is most of a new screen's first frame, whose pictures (a tab
+        // of large photos) all decode side by side.
+        const size_t want = std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, 8);
         if (helpers_.size() < want && helpers_.size() < queue_.size()) helpers_.emplace_back([this] { helperLoop(); });
     }
     picQueued_.notify_one();
@@ -356,6 +376,7 @@ std::unique_ptr<Renderer> Renderer::window(SDL_Window* win, int width, int heigh
 }
 
 Renderer::~Renderer() {
+    dropPremade();
     for (auto& [o, snap] : snapshots_) dropSnapshot(snap);
     for (auto& [k, t] : textures_) release(t);
     if (frameTex_) SDL_DestroyTexture(frameTex_);
@@ -476,6 +497,27 @@ Renderer::Tex* Renderer::textTex(const Text& tx) {
     return store(key, surf, true);
 }
 
+// The masks of a shape that is not a plain rect, sized as the shape covers the screen.
+struct ShapeDims {
+    int pw = 1, ph = 1, pr = 0, psw = 0, pad = 1;
+    float padLocalX = 0, padLocalY = 0;
+    std::string dims;
+};
+
+static ShapeDims shapeDims(const DisplayObject& o, const Xform& w, bool isCircle, float radius) {
+    ShapeDims d;
+    const float scale = std::max(std::fabs(w.sx), std::fabs(w.sy));
+    d.pw = std::max(1, static_cast<int>(std::lround(o.width() * std::fabs(w.sx))));
+    d.ph = std::max(1, static_cast<int>(std::lround(o.height() * std::fabs(w.sy))));
+    d.pr = static_cast<int>(std::lround(isCircle ? std::min(d.pw, d.ph) / 2.f : radius * scale));
+    d.psw = static_cast<int>(std::lround(o.strokeWidth * scale));
+    d.pad = d.psw / 2 + 1;
+    d.padLocalX = d.pad / std::max(0.0001f, std::fabs(w.sx));
+    d.padLocalY = d.pad / std::max(0.0001f, std::fabs(w.sy));
+    d.dims = std::to_string(d.pw) + "x" + std::to_string(d.ph) + "r" + std::to_string(d.pr) + "s" + std::to_string(d.psw);
+    return d;
+}
+
 namespace {
 
 // Where a texture of boxW x boxH local units lands on screen: the box placed so that the object's
@@ -500,27 +542,6 @@ Placed place(const DisplayObject& o, const Xform& w, float boxW, float boxH, flo
     if (w.sy < 0) p.flip |= SDL_FLIP_VERTICAL;
     p.ok = true;
     return p;
-}
-
-// The masks of a shape that is not a plain rect, sized as the shape covers the screen.
-struct ShapeDims {
-    int pw = 1, ph = 1, pr = 0, psw = 0, pad = 1;
-    float padLocalX = 0, padLocalY = 0;
-    std::string dims;
-};
-
-ShapeDims shapeDims(const DisplayObject& o, const Xform& w, bool isCircle, float radius) {
-    ShapeDims d;
-    const float scale = std::max(std::fabs(w.sx), std::fabs(w.sy));
-    d.pw = std::max(1, static_cast<int>(std::lround(o.width() * std::fabs(w.sx))));
-    d.ph = std::max(1, static_cast<int>(std::lround(o.height() * std::fabs(w.sy))));
-    d.pr = static_cast<int>(std::lround(isCircle ? std::min(d.pw, d.ph) / 2.f : radius * scale));
-    d.psw = static_cast<int>(std::lround(o.strokeWidth * scale));
-    d.pad = d.psw / 2 + 1;
-    d.padLocalX = d.pad / std::max(0.0001f, std::fabs(w.sx));
-    d.padLocalY = d.pad / std::max(0.0001f, std::fabs(w.sy));
-    d.dims = std::to_string(d.pw) + "x" + std::to_string(d.ph) + "r" + std::to_string(d.pr) + "s" + std::to_string(d.psw);
-    return d;
 }
 
 SDL_FRect plainRect(const DisplayObject& o, const Xform& w) {
@@ -866,6 +887,7 @@ void Renderer::drawFrame(std::initializer_list<const Group*> layers, const Clock
         if (area * 10 > static_cast<long>(w_) * h_ * 7) whole = true;
     }
 
+    if (!dryRun_) premakeMasks(items_);
     beginTarget();
     stats_.whole = whole;
     if (whole) drawRegion({0, 0, w_, h_}, 0, items_.size());
@@ -873,6 +895,7 @@ void Renderer::drawFrame(std::initializer_list<const Group*> layers, const Clock
         for (const SDL_Rect& dmg : damage) drawDamage(dmg, changed);
     SDL_RenderSetClipRect(sdl_, nullptr);
     endTarget();
+    dropPremade();
     last_.swap(items_);
     fresh_ = true;
     // Snapshots of objects that stopped changing go.
@@ -1327,49 +1350,121 @@ void Renderer::drawShape(const Item& it) {
 
     // Masks are made at the size the shape covers on screen, so edges stay crisp.
     const ShapeDims d = shapeDims(o, w, isCircle, radius);
-    const int pw = d.pw, ph = d.ph, pr = d.pr, psw = d.psw, pad = d.pad;
-    auto drawMask = [&](const std::string& key, const Maker& make, Color c) {
-        drawTextured(key, make, nullptr, o.width() + 2 * d.padLocalX, o.height() + 2 * d.padLocalY, it, c, -d.padLocalX,
-                     -d.padLocalY);
-    };
-
-    if (!fillImage.empty()) {
-        const Maker masked = [&](bool& owned) -> SDL_Surface* {
+    for (const MaskSpec& m : masksOf(it)) {
+        const Maker make = [&](bool& owned) -> SDL_Surface* {
             owned = true;
-            SDL_Surface* pic = assets_.picture(fillImage);
-            if (!pic) return nullptr;
-            SDL_Surface* m = makeMask(pw, ph, static_cast<float>(pr), 0, pad, false);
-            SDL_Surface* scaled = newArgb(pw, ph);
-            if (m && scaled) {
-                SDL_SoftStretchLinear(pic, nullptr, scaled, nullptr);
-                auto* mp = static_cast<Uint32*>(m->pixels);
-                auto* sp = static_cast<Uint32*>(scaled->pixels);
-                for (int y = 0; y < ph; ++y)
-                    for (int x = 0; x < pw; ++x) {
-                        Uint32& dst = mp[(y + pad) * (m->pitch / 4) + x + pad];
-                        const Uint32 src = sp[y * (scaled->pitch / 4) + x];
-                        const Uint32 aMask = dst >> 24, aPic = src >> 24;
-                        dst = ((aMask * aPic / 255) << 24) | (src & 0x00FFFFFFu);
-                    }
+            if (auto ready = premade_.find(m.key); ready != premade_.end()) {
+                SDL_Surface* s = ready->second;
+                premade_.erase(ready);
+                return s;
             }
-            if (scaled) SDL_FreeSurface(scaled);
-            return m;
+            return makeMaskSurface(assets_, m, d);
         };
-        drawMask("fillimg:" + fillImage + ":" + d.dims, masked, o.fill);
-    } else if (o.fill.a * alpha > 0.002f) {
-        const Maker fill = [&](bool& owned) {
-            owned = true;
-            return makeMask(pw, ph, static_cast<float>(pr), 0, pad, false);
-        };
-        drawMask("fill:" + d.dims, fill, o.fill);
+        drawTextured(m.key, make, nullptr, o.width() + 2 * d.padLocalX, o.height() + 2 * d.padLocalY, it, m.tint,
+                     -d.padLocalX, -d.padLocalY);
     }
-    if (psw > 0 && o.stroke.a * alpha > 0.002f) {
-        const Maker ring = [&](bool& owned) {
-            owned = true;
-            return makeMask(pw, ph, static_cast<float>(pr), static_cast<float>(psw), pad, true);
-        };
-        drawMask("ring:" + d.dims, ring, o.stroke);
+}
+
+std::vector<Renderer::MaskSpec> Renderer::masksOf(const Item& it) const {
+    std::vector<MaskSpec> out;
+    const DisplayObject& o = *it.o;
+    const bool isCircle = o.kind() == Kind::Circle;
+    if (!isCircle && o.kind() != Kind::Rect) return out;
+    const std::string& fillImage =
+        isCircle ? static_cast<const Circle&>(o).fillImage : static_cast<const Rect&>(o).fillImage;
+    const float radius = isCircle ? static_cast<const Circle&>(o).radius() : static_cast<const Rect&>(o).cornerRadius;
+    if (!isCircle && radius <= 0 && fillImage.empty() && !isTurned(it.w.rot)) return out;  // a plain rect
+    const ShapeDims d = shapeDims(o, it.w, isCircle, radius);
+    if (!fillImage.empty()) out.push_back({"fillimg:" + fillImage + ":" + d.dims, MaskSpec::FillImage, fillImage, o.fill});
+    else if (o.fill.a * it.alpha > 0.002f) out.push_back({"fill:" + d.dims, MaskSpec::Fill, {}, o.fill});
+    if (d.psw > 0 && o.stroke.a * it.alpha > 0.002f) out.push_back({"ring:" + d.dims, MaskSpec::Ring, {}, o.stroke});
+    return out;
+}
+
+SDL_Surface* Renderer::makeMaskSurface(AssetCache& assets, const MaskSpec& m, const ShapeDims& d) {
+    const float pr = static_cast<float>(d.pr);
+    if (m.kind == MaskSpec::Fill) return makeMask(d.pw, d.ph, pr, 0, d.pad, false);
+    if (m.kind == MaskSpec::Ring) return makeMask(d.pw, d.ph, pr, static_cast<float>(d.psw), d.pad, true);
+    SDL_Surface* pic = assets.picture(m.picture);
+    if (!pic) return nullptr;
+    const int pw = d.pw, ph = d.ph, pad = d.pad;
+    SDL_Surface* mask = makeMask(pw, ph, pr, 0, pad, false);
+    SDL_Surface* scaled = newArgb(pw, ph);
+    if (mask && scaled) {
+        SDL_SoftStretchLinear(pic, nullptr, scaled, nullptr);
+        auto* mp = static_cast<Uint32*>(mask->pixels);
+        auto* sp = static_cast<Uint32*>(scaled->pixels);
+        for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x) {
+                Uint32& dst = mp[(y + pad) * (mask->pitch / 4) + x + pad];
+                const Uint32 src = sp[y * (scaled->pitch / 4) + x];
+                const Uint32 aMask = dst >> 24, aPic = src >> 24;
+                dst = ((aMask * aPic / 255) << 24) | (src & 0x00FFFFFFu);
+            }
     }
+    if (scaled) SDL_FreeSurface(scaled);
+    return mask;
+}
+
+bool Renderer::hasTexture(const std::string& key, const Item& it, const ShapeDims& d) const {
+    auto t = textures_.find(key);
+    if (!software_) return t != textures_.end();
+    // As texture() finds it: the key at the drawn size, or the sized copy.
+    const Placed p = place(*it.o, it.w, it.o->width() + 2 * d.padLocalX, it.o->height() + 2 * d.padLocalY, -d.padLocalX,
+                           -d.padLocalY);
+    if (!p.ok) return true;
+    const int W = static_cast<int>(p.dst.w), H = static_cast<int>(p.dst.h);
+    if (W <= 0 || H <= 0) return true;
+    if (t != textures_.end() && t->second.w == W && t->second.h == H) return true;
+    return textures_.count(key + "#" + std::to_string(W) + "x" + std::to_string(H)) > 0;
+}
+
+void Renderer::premakeMasks(const std::vector<Item>& items) {
+    // A screen's first frame can need dozens of masks, large ones among them: the ones not made
+    // yet are made side by side on a few threads, and the frame's draw takes them.
+    struct Job {
+        MaskSpec spec;
+        ShapeDims dims;
+        SDL_Surface* out = nullptr;
+    };
+    std::vector<Job> jobs;
+    std::unordered_map<std::string, bool> queued;
+    for (const Item& it : items) {
+        const auto kind = it.o->kind();
+        if (kind != Kind::Rect && kind != Kind::Circle) continue;
+        const std::vector<MaskSpec> specs = masksOf(it);
+        if (specs.empty()) continue;
+        const bool isCircle = kind == Kind::Circle;
+        const float radius =
+            isCircle ? static_cast<const Circle&>(*it.o).radius() : static_cast<const Rect&>(*it.o).cornerRadius;
+        const ShapeDims d = shapeDims(*it.o, it.w, isCircle, radius);
+        for (const MaskSpec& m : specs)
+            if (!queued[m.key] && !hasTexture(m.key, it, d)) {
+                queued[m.key] = true;
+                jobs.push_back({m, d, nullptr});
+            }
+    }
+    if (jobs.size() < 2) return;
+    const size_t threads = std::min<size_t>(jobs.size(), std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, 4));
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < jobs.size();) jobs[i].out = makeMaskSurface(assets_, jobs[i].spec, jobs[i].dims);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t)
+        helpers.emplace_back([&] {
+            work();
+            SDL_TLSCleanup();
+        });
+    work();
+    for (auto& t : helpers) t.join();
+    for (Job& j : jobs)
+        if (j.out) premade_[j.spec.key] = j.out;
+}
+
+void Renderer::dropPremade() {
+    for (auto& [k, s] : premade_) SDL_FreeSurface(s);
+    premade_.clear();
 }
 
 } // namespace eng

@@ -25,6 +25,7 @@ typedef struct _TTF_Font TTF_Font;
 namespace eng {
 
 class Clock;
+struct ShapeDims;
 
 // Fonts and decoded pictures, shared by every renderer of an engine (surfaces are renderer-free).
 class AssetCache {
@@ -157,6 +158,18 @@ private:
     void drawItem(const Item& it);
     void setClip(const PixRect& r);
     void drawShape(const Item& it);
+    // A mask a shape is drawn with: its fill, its stroke's ring, or its fill picture cut to shape.
+    struct MaskSpec {
+        std::string key;
+        enum Kind { Fill, Ring, FillImage } kind = Fill;
+        std::string picture;
+        Color tint;
+    };
+    std::vector<MaskSpec> masksOf(const Item& it) const;
+    static SDL_Surface* makeMaskSurface(AssetCache& assets, const MaskSpec& m, const ShapeDims& d);
+    bool hasTexture(const std::string& key, const Item& it, const ShapeDims& d) const;
+    void premakeMasks(const std::vector<Item>& items);
+    void dropPremade();
     void drawTextured(const std::string& key, const Maker& make, const int* src, float boxW, float boxH,
                       const Item& it, Color tint, float offX = 0, float offY = 0, Tex* known = nullptr);
     // The texture under key; in software, made at exactly the drawn size (W x H of the frame
@@ -194,6 +207,7 @@ private:
     PixRect clip_;  // as last set, within the screen
     std::uint64_t frameNo_ = 0;
     std::unordered_map<const DisplayObject*, Snapshot> snapshots_;
+    std::unordered_map<std::string, SDL_Surface*> premade_;  // masks made ahead for this frame
     size_t snapshotBytes_ = 0;
 };
 
