@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/renderer.h"
 
@@ -184,8 +187,10 @@ void Engine::draw() {
     renderer_->drawFrame({stage_.get(), overlay_.get(), curtainLayer_.get()}, clock_);
     // In a window, the screen being entered gets its textures made during the transition's
     // frames, a few milliseconds each, so its first frame has nothing left to make.
-    if (!headless_)
-        if (const Group* next = scenes_->entering()) renderer_->prepare(*next, clock_, 5.0);
+    const Group* next = scenes_->entering();
+    if (!headless_ && next) renderer_->prepare(*next, clock_, 5.0);
+    if (entering_ && !next) trimDue_ = true;
+    entering_ = next;
 }
 
 void Engine::prefetchPictures(const Group& root) {
@@ -311,6 +316,16 @@ bool Engine::windowFrame() {
     stepFrame(dt);
     draw();
     present();
+#if defined(__GLIBC__)
+    // Once a screen is in, the heap gives back what the previous screen and the entry's buffers
+    // (decoded pictures, masks, texts, freed once uploaded) left free: glibc keeps large freed
+    // blocks, on every thread that decoded, for buffers to come.
+    if (trimDue_ || ++sinceTrim_ >= 60) {
+        trimDue_ = false;
+        sinceTrim_ = 0;
+        malloc_trim(0);
+    }
+#endif
     return !quit_;
 }
 

@@ -140,6 +140,9 @@ private:
     std::function<void()> presented_;
     std::uint64_t lastFrame_ = 0;  // the window's last frame, in performance-counter ticks
     bool mouseDown_ = false;
+    const Group* entering_ = nullptr;  // the screen a transition was entering at the last frame
+    bool trimDue_ = false;
+    int sinceTrim_ = 0;  // frames since the heap last gave back its free memory
     float downX_ = 0, downY_ = 0;
     friend class SceneManager;
     Group& curtainLayer() { return *curtainLayer_; }

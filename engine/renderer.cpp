@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -170,6 +171,9 @@ void AssetCache::decodeInto(const std::string& path, std::unique_lock<std::mutex
     Picture& p = pictures_[path];
     p.surface = s;
     p.opaque = opaque;
+    p.released = false;
+    p.w = s ? s->w : 0;
+    p.h = s ? s->h : 0;
     p.state = Picture::State::Done;
     picDone_.notify_all();
 }
@@ -177,6 +181,10 @@ void AssetCache::decodeInto(const std::string& path, std::unique_lock<std::mutex
 AssetCache::Picture& AssetCache::decoded(const std::string& path) {
     std::unique_lock<std::mutex> lock(picMutex_);
     auto it = pictures_.find(path);
+    if (it != pictures_.end() && it->second.state == Picture::State::Done && it->second.released) {
+        decodeInto(path, lock);
+        return pictures_[path];
+    }
     if (it == pictures_.end() || it->second.state == Picture::State::Queued) {
         // Not started by a helper yet: decode it here rather than wait in line.
         if (it != pictures_.end()) std::erase(queue_, path);
@@ -189,16 +197,48 @@ AssetCache::Picture& AssetCache::decoded(const std::string& path) {
 
 SDL_Surface* AssetCache::picture(const std::string& path) { return decoded(path).surface; }
 
-bool AssetCache::isOpaque(const std::string& path) { return decoded(path).opaque; }
+bool AssetCache::isOpaque(const std::string& path) {
+    {
+        std::lock_guard<std::mutex> lock(picMutex_);
+        auto it = pictures_.find(path);
+        if (it != pictures_.end() && it->second.state == Picture::State::Done) return it->second.opaque;
+    }
+    return decoded(path).opaque;
+}
+
+bool AssetCache::hasPicture(const std::string& path) {
+    {
+        std::lock_guard<std::mutex> lock(picMutex_);
+        auto it = pictures_.find(path);
+        if (it != pictures_.end() && it->second.state == Picture::State::Done)
+            return it->second.surface || it->second.released;
+    }
+    return decoded(path).surface != nullptr;
+}
+
+void AssetCache::release(const std::string& path) {
+    std::lock_guard<std::mutex> lock(picMutex_);
+    auto it = pictures_.find(path);
+    if (it == pictures_.end() || it->second.state != Picture::State::Done || !it->second.surface) return;
+    SDL_FreeSurface(it->second.surface);
+    it->second.surface = nullptr;
+    it->second.released = true;
+}
+
+size_t AssetCache::decodedBytes() {
+    std::lock_guard<std::mutex> lock(picMutex_);
+    size_t n = 0;
+    for (const auto& [k, p] : pictures_)
+        if (p.surface) n += static_cast<size_t>(p.surface->h) * static_cast<size_t>(p.surface->pitch);
+    return n;
+}
 
 Point AssetCache::pictureSize(const std::string& path) {
     {
         std::lock_guard<std::mutex> lock(picMutex_);
         auto it = pictures_.find(path);
-        if (it != pictures_.end() && it->second.state == Picture::State::Done) {
-            const SDL_Surface* s = it->second.surface;
-            return s ? Point{static_cast<float>(s->w), static_cast<float>(s->h)} : Point{};
-        }
+        if (it != pictures_.end() && it->second.state == Picture::State::Done)
+            return {static_cast<float>(it->second.w), static_cast<float>(it->second.h)};
     }
     // A PNG says its size in its header: the picture itself is decoded on a helper meanwhile.
     std::uint32_t w = 0, h = 0;
@@ -319,7 +359,7 @@ SDL_Surface* AssetCache::renderText(const std::string& fontName, int px, const s
 
 namespace {
 
-constexpr size_t kMaxTextureBytes = size_t{160} << 20;
+constexpr size_t kMinTextureBytes = size_t{24} << 20;
 constexpr size_t kMaxSnapshotBytes = size_t{12} << 20;
 
 // 64-bit FNV-1a over what decides an object's pixels.
@@ -388,6 +428,7 @@ Renderer::Tex* Renderer::cached(const std::string& key) {
     auto it = textures_.find(key);
     if (it == textures_.end()) return nullptr;
     lru_.splice(lru_.begin(), lru_, it->second.lru);
+    it->second.used = frameNo_;
     return &it->second;
 }
 
@@ -422,8 +463,12 @@ Renderer::Tex* Renderer::store(const std::string& key, SDL_Surface* s, bool give
             if (give) SDL_FreeSurface(s);
         }
     }
-    while (!lru_.empty() && (lru_.size() >= kMaxTextures || texBytes_ + t.bytes > kMaxTextureBytes)) {
+    // Bounded by a few screens' worth: what the screens before this one alone used goes first,
+    // and never what this frame draws.
+    const size_t cap = std::max(kMinTextureBytes, 6 * static_cast<size_t>(w_) * static_cast<size_t>(h_) * 4);
+    while (!lru_.empty() && (lru_.size() >= kMaxTextures || texBytes_ + t.bytes > cap)) {
         auto victim = textures_.find(lru_.back());
+        if (victim != textures_.end() && victim->second.used == frameNo_) break;
         if (victim != textures_.end()) {
             release(victim->second);
             texBytes_ -= victim->second.bytes;
@@ -433,6 +478,7 @@ Renderer::Tex* Renderer::store(const std::string& key, SDL_Surface* s, bool give
     }
     lru_.push_front(key);
     t.lru = lru_.begin();
+    t.used = frameNo_;
     texBytes_ += t.bytes;
     return &(textures_[key] = t);
 }
@@ -688,7 +734,7 @@ bool Renderer::describe(Item& it) {
         }
         if (preparing_ && !assets_.isDecoded(path)) return false;
         const Placed p = place(o, w, o.width(), o.height(), 0, 0);
-        if (!p.ok || !assets_.picture(path)) return false;
+        if (!p.ok || !assets_.hasPicture(path)) return false;
         box = placedBox(p.dst, p.centre, w.rot);
         // A sprite's frame may be a blank part of its sheet: only whole pictures hide what is under them.
         if (!isSprite && !isTurned(w.rot) && to8(alpha * o.fill.a) == 255 && assets_.isOpaque(path))
@@ -846,7 +892,7 @@ void Renderer::drawFrame(std::initializer_list<const Group*> layers, const Clock
     std::vector<SDL_Rect> damage;
     std::vector<bool> changed(items_.size(), false);
     if (!whole) {
-        bool same = items_.size() == last_.size();
+        bool same = items_.size() == last_.size() && approx_.empty();
         for (size_t i = 0; same && i < items_.size(); ++i) same = items_[i].sig == last_[i].sig;
         if (same) {
             if (frameTex_) endTarget();
@@ -879,6 +925,13 @@ void Renderer::drawFrame(std::initializer_list<const Group*> layers, const Clock
                 add(it.box);
             }
         }
+        // A shape drawn with a stretched mask that has kept still since is drawn again exactly.
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (!changed[i])
+                if (auto a = approx_.find(items_[i].o); a != approx_.end() && frameNo_ - a->second >= 4) {
+                    changed[i] = true;
+                    add(items_[i].box);
+                }
         // Objects that stayed but changed places in the order: draw everything.
         if (keptNew != keptOld) whole = true;
         mergeDamage(damage);
@@ -898,6 +951,13 @@ void Renderer::drawFrame(std::initializer_list<const Group*> layers, const Clock
     dropPremade();
     last_.swap(items_);
     fresh_ = true;
+    // Approximations of objects no longer shown, and the masks of shapes long unchanged, are forgotten.
+    if (frameNo_ % 60 == 0) {
+        std::erase_if(approx_, [&](const auto& a) { return frameNo_ - a.second > 30; });
+        std::erase_if(maskUse_, [&](const auto& u) {
+            return std::all_of(u.second.begin(), u.second.end(), [&](const MaskUse& m) { return frameNo_ - m.seen > 300; });
+        });
+    }
     // Snapshots of objects that stopped changing go.
     for (auto it = snapshots_.begin(); it != snapshots_.end();)
         if (frameNo_ - it->second.seen > 90) {
@@ -1244,13 +1304,14 @@ void Renderer::drawItem(const Item& it) {
         };
         if (!isSprite) {
             drawTextured("pic:" + path, pic, nullptr, o.width(), o.height(), it, o.fill);
-            return;
+        } else {
+            const auto& sp = static_cast<const Sprite&>(o);
+            const int sheetH = static_cast<int>(assets_.pictureSize(path).y);
+            if (sheetH <= 0) return;
+            const int src[4] = {it.frame * sp.frameEdge(), 0, sp.frameEdge(), std::min(sp.frameEdge(), sheetH)};
+            drawTextured("pic:" + path, pic, src, o.width(), o.height(), it, o.fill);
         }
-        const auto& sp = static_cast<const Sprite&>(o);
-        SDL_Surface* sheet = assets_.picture(path);
-        if (!sheet) return;
-        const int src[4] = {it.frame * sp.frameEdge(), 0, sp.frameEdge(), std::min(sp.frameEdge(), sheet->h)};
-        drawTextured("pic:" + path, pic, src, o.width(), o.height(), it, o.fill);
+        releaseUploaded(path, "pic:" + path);
         return;
     }
     case Kind::Text: {
@@ -1350,7 +1411,15 @@ void Renderer::drawShape(const Item& it) {
 
     // Masks are made at the size the shape covers on screen, so edges stay crisp.
     const ShapeDims d = shapeDims(o, w, isCircle, radius);
+    bool stretched = false;
     for (const MaskSpec& m : masksOf(it)) {
+        if (Tex* near = animatedMask(it, m, d)) {
+            // Stretched by the GPU for a frame of a change in size; drawn exactly once it settles.
+            drawTextured(m.key, {}, nullptr, o.width() + 2 * d.padLocalX, o.height() + 2 * d.padLocalY, it, m.tint,
+                         -d.padLocalX, -d.padLocalY, near);
+            stretched = true;
+            continue;
+        }
         const Maker make = [&](bool& owned) -> SDL_Surface* {
             owned = true;
             if (auto ready = premade_.find(m.key); ready != premade_.end()) {
@@ -1362,7 +1431,51 @@ void Renderer::drawShape(const Item& it) {
         };
         drawTextured(m.key, make, nullptr, o.width() + 2 * d.padLocalX, o.height() + 2 * d.padLocalY, it, m.tint,
                      -d.padLocalX, -d.padLocalY);
+        if (m.kind == MaskSpec::FillImage) releaseUploaded(m.picture, m.key);
     }
+    if (stretched) approx_[it.o] = frameNo_;
+    else if (!dryRun_) approx_.erase(it.o);
+}
+
+Renderer::Tex* Renderer::animatedMask(const Item& it, const MaskSpec& m, const ShapeDims& d) {
+    // A shape that changes size frame after frame (a pulse, a swell) would get a new mask at
+    // every size it passes through. In a window its first mask is stretched instead while it
+    // changes: the GPU draws it smoothly, and one mask is kept rather than dozens.
+    if (software_ || direct() || dryRun_) return nullptr;
+    MaskUse& use = maskUse_[it.o][m.kind];
+    Tex* near = stretchable(it, m, d);
+    if (!use.asked.empty() && use.asked != m.key) use.changed = frameNo_;
+    use.asked = m.key;
+    use.seen = frameNo_;
+    if (near) {
+        lru_.splice(lru_.begin(), lru_, near->lru);
+        near->used = frameNo_;
+        return near;
+    }
+    use.anchor = m.key;
+    return nullptr;
+}
+
+Renderer::Tex* Renderer::stretchable(const Item& it, const MaskSpec& m, const ShapeDims& d) {
+    if (software_ || direct() || dryRun_) return nullptr;
+    auto u = maskUse_.find(it.o);
+    if (u == maskUse_.end()) return nullptr;
+    const MaskUse& use = u->second[m.kind];
+    const std::uint64_t changed = !use.asked.empty() && use.asked != m.key ? frameNo_ : use.changed;
+    // Its size changed within the last few frames, and its exact mask is not made yet.
+    if (frameNo_ - changed > 3 || use.anchor == m.key || textures_.count(m.key)) return nullptr;
+    auto t = textures_.find(use.anchor);
+    if (t == textures_.end() || !t->second.tex) return nullptr;
+    const int W = d.pw + 2 * d.pad, H = d.ph + 2 * d.pad;
+    auto close = [](int a, int b) { return std::abs(a - b) * 100 <= 15 * std::max(a, b); };
+    return close(t->second.w, W) && close(t->second.h, H) ? &t->second : nullptr;
+}
+
+void Renderer::releaseUploaded(const std::string& path, const std::string& key) {
+    // A window's texture of a whole picture holds its pixels; the decoded copy would only
+    // double them. (A software renderer sizes its textures per draw, from the decoded copy.)
+    if (software_ || direct()) return;
+    if (auto t = textures_.find(key); t != textures_.end() && t->second.tex) assets_.release(path);
 }
 
 std::vector<Renderer::MaskSpec> Renderer::masksOf(const Item& it) const {
@@ -1439,7 +1552,7 @@ void Renderer::premakeMasks(const std::vector<Item>& items) {
             isCircle ? static_cast<const Circle&>(*it.o).radius() : static_cast<const Rect&>(*it.o).cornerRadius;
         const ShapeDims d = shapeDims(*it.o, it.w, isCircle, radius);
         for (const MaskSpec& m : specs)
-            if (!queued[m.key] && !hasTexture(m.key, it, d)) {
+            if (!queued[m.key] && !hasTexture(m.key, it, d) && !stretchable(it, m, d)) {
                 queued[m.key] = true;
                 jobs.push_back({m, d, nullptr});
             }

@@ -2,6 +2,7 @@
 // Draws the display tree with an SDL renderer: the window's, or a software one into a surface.
 #include <condition_variable>
 #include <cstdint>
+#include <array>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -44,6 +45,13 @@ public:
     // Starts decoding the picture on a helper thread, so its first draw finds it ready.
     void prefetch(const std::string& path);
     bool isDecoded(const std::string& path);
+    // True when the picture can be drawn (decoded, or decoded once and let go), without decoding again.
+    bool hasPicture(const std::string& path);
+    // Lets the decoded pixels go, keeping the size and opacity: a window's textures hold the
+    // picture once they are made. picture() decodes it again from its file.
+    void release(const std::string& path);
+    // Bytes of decoded pictures held now.
+    size_t decodedBytes();
     // The picture's size in pixels (0 x 0 when it cannot be loaded), read from a PNG's header
     // when it is not decoded yet, without waiting for the decode.
     Point pictureSize(const std::string& path);
@@ -57,6 +65,8 @@ private:
     struct Picture {
         SDL_Surface* surface = nullptr;
         bool opaque = false;
+        bool released = false;  // decoded, then let go: size and opacity are still known
+        int w = 0, h = 0;
         enum class State { Queued, Decoding, Done } state = State::Queued;
     };
     Picture& decoded(const std::string& path);  // under no lock
@@ -116,6 +126,7 @@ private:
         bool ready() const { return tex || surf; }
         int w = 0, h = 0;
         size_t bytes = 0;
+        std::uint64_t used = 0;  // the last frame that drew it
         std::list<std::string>::iterator lru;
     };
     struct PixRect {
@@ -169,6 +180,16 @@ private:
     static SDL_Surface* makeMaskSurface(AssetCache& assets, const MaskSpec& m, const ShapeDims& d);
     bool hasTexture(const std::string& key, const Item& it, const ShapeDims& d) const;
     void premakeMasks(const std::vector<Item>& items);
+    void releaseUploaded(const std::string& path, const std::string& key);
+    Tex* animatedMask(const Item& it, const MaskSpec& m, const ShapeDims& d);
+    Tex* stretchable(const Item& it, const MaskSpec& m, const ShapeDims& d);
+    // Per shape and mask kind: the mask it was last drawn with, and the frame its size changed.
+    struct MaskUse {
+        std::string anchor, asked;  // the mask it is drawn with, and the one its size asks for
+        std::uint64_t changed = 0, seen = 0;
+    };
+    std::unordered_map<const DisplayObject*, std::array<MaskUse, 3>> maskUse_;
+    std::unordered_map<const DisplayObject*, std::uint64_t> approx_;  // drawn with a stretched mask, at this frame
     void dropPremade();
     void drawTextured(const std::string& key, const Maker& make, const int* src, float boxW, float boxH,
                       const Item& it, Color tint, float offX = 0, float offY = 0, Tex* known = nullptr);

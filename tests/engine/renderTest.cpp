@@ -230,6 +230,34 @@ TEST(Render, AFailedDecodeOnAHelperIsMissing) {
     }
 }
 
+// A window lets a picture's decoded pixels go once its texture holds them. Its size and opacity
+// stay known without decoding it again (each frame asks them), and a draw that needs the pixels
+// (a screenshot, a texture made anew) gets them decoded again.
+TEST(Render, ALetGoPictureKeepsItsSizeAndDecodesAgainWhenAsked) {
+    const auto dir = scratchDir("let-go");
+    writeBlackPng(dir / "pic.png", 30, 20);
+    AssetCache cache(dir, {});
+    ASSERT_NE(cache.picture("pic.png"), nullptr);
+    const size_t held = cache.decodedBytes();
+    EXPECT_GE(held, 30u * 20u * 4u);
+
+    cache.release("pic.png");
+    cache.release("missing.png");
+    EXPECT_EQ(cache.decodedBytes(), 0u);
+    EXPECT_TRUE(cache.hasPicture("pic.png"));
+    EXPECT_TRUE(cache.isOpaque("pic.png"));
+    EXPECT_EQ(cache.pictureSize("pic.png").x, 30);
+    EXPECT_EQ(cache.pictureSize("pic.png").y, 20);
+    EXPECT_EQ(cache.decodedBytes(), 0u) << "asking the size or opacity decoded it again";
+
+    SDL_Surface* again = cache.picture("pic.png");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->w, 30);
+    EXPECT_EQ(again->h, 20);
+    EXPECT_EQ(cache.decodedBytes(), held);
+    std::filesystem::remove_all(dir);
+}
+
 namespace {
 
 // Every pixel of two screenshots, as RGB.
