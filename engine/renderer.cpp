@@ -1431,7 +1431,7 @@ void Renderer::drawShape(const Item& it) {
         };
         drawTextured(m.key, make, nullptr, o.width() + 2 * d.padLocalX, o.height() + 2 * d.padLocalY, it, m.tint,
                      -d.padLocalX, -d.padLocalY);
-        if (m.kind == MaskSpec::FillImage) releaseUploaded(m.picture, m.key);
+        if (m.kind == MaskSpec::FillImage) fillSources_.insert(m.picture);
     }
     if (stretched) approx_[it.o] = frameNo_;
     else if (!dryRun_) approx_.erase(it.o);
@@ -1473,8 +1473,9 @@ Renderer::Tex* Renderer::stretchable(const Item& it, const MaskSpec& m, const Sh
 
 void Renderer::releaseUploaded(const std::string& path, const std::string& key) {
     // A window's texture of a whole picture holds its pixels; the decoded copy would only
-    // double them. (A software renderer sizes its textures per draw, from the decoded copy.)
-    if (software_ || direct()) return;
+    // double them. (A software renderer sizes its textures per draw, from the decoded copy, and
+    // a shape's fill picture is cut again at each new size: those keep theirs.)
+    if (software_ || direct() || fillSources_.count(path)) return;
     if (auto t = textures_.find(key); t != textures_.end() && t->second.tex) assets_.release(path);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/display.h"
@@ -228,6 +229,7 @@ private:
     PixRect clip_;  // as last set, within the screen
     std::uint64_t frameNo_ = 0;
     std::unordered_map<const DisplayObject*, Snapshot> snapshots_;
+    std::unordered_set<std::string> fillSources_;  // pictures shapes are filled with
     std::unordered_map<std::string, SDL_Surface*> premade_;  // masks made ahead for this frame
     size_t snapshotBytes_ = 0;
 };
