@@ -59,6 +59,15 @@ void App::rebuildPalettes() {
 }
 
 void App::start() {
+    for (StartStep step : startSteps()) (this->*step)();
+}
+
+const std::vector<App::StartStep>& App::startSteps() {
+    static const std::vector<StartStep> steps = {&App::startRecords, &App::startScene, &App::startMusic};
+    return steps;
+}
+
+void App::startRecords() {
     g.numCanAdPlay = 1;
     g.firstPass = true;
     g.hasBought = false;
@@ -79,14 +88,18 @@ void App::start() {
     rebuildPalettes();
     g.backCo = row.background;
     g.mainCo = row.main;
+}
 
+void App::startScene() {
     g.music = services_.audio().newPlaylist();
-    g.trackedStats = recs.peek(rec::keys::statTable);
+    g.trackedStats = records().peek(rec::keys::statTable);
     layoutScreen();
 
     const std::string first = g.trackedStats ? scene::kMainMenu : scene::kTutorial;
     if (!engine_.scenes().gotoScene(first, eng::Effect::Fade)) std::cerr << "start-up: no scene " << first << "\n";
+}
 
+void App::startMusic() {
     // Only a whole theme number 0..18 has a track; anything else leaves the playlist empty.
     double t = g.themeOptions->num(rec::theme::active, -1);
     std::string track = (t == std::floor(t)) ? themeMusic(static_cast<int>(t)) : "";

@@ -104,6 +104,10 @@ public:
 
     // Start-up, once per launch: records, theme colours, playlist, the first scene, its music.
     void start();
+    // The same as steps, in their order: start() runs them back to back; a window shows a frame
+    // between them.
+    using StartStep = void (App::*)();
+    static const std::vector<StartStep>& startSteps();
 
     // Recolours the tagged objects of the list from the palettes (and refreshes backCo/mainCo).
     void setTheme(const std::vector<eng::ObjPtr>& objects);
@@ -132,6 +136,11 @@ public:
     int activeTheme() const;
 
 private:
+    // Start-up's steps: the records and the colours they give; the playlist and the first scene;
+    // the theme's music.
+    void startRecords();
+    void startScene();
+    void startMusic();
     // The shared palettes `backgroundColors`, `buttonColors` and `buttonTextColors`, built anew.
     void rebuildPalettes();
     eng::Engine& engine_;

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -103,6 +104,7 @@ struct Watched {
     double visibleMs = -1;  // from the start of the process to its first frame shown
     double rssMiB = 0;
     double cpuMsPerFrame = 0;  // over its last frames
+    double worstMs = 0;        // the longest time between two frames shown
     bool ok = false;
 };
 
@@ -154,6 +156,7 @@ Watched watch(const std::vector<std::string>& args, const fs::path& log, size_t 
         waitpid(pid, nullptr, 0);
     }
     if (!seen.empty()) w.visibleMs = seen.front().first - t0;
+    for (size_t i = 1; i < seen.size(); ++i) w.worstMs = std::max(w.worstMs, seen[i].first - seen[i - 1].first);
     if (seen.size() > 40) {
         const auto& a = seen[seen.size() - 31];
         const auto& b = seen.back();
@@ -194,16 +197,22 @@ double bareCpuMsPerFrame() {
     return ms;
 }
 
-// Arg: the phone's width, 540 (the game's default) or 1080.
+// Args: the phone's width, 540 (the game's default) or 1080; 1 for a first run (an empty data
+// folder each time: the tutorial opens and the records are made), 0 for a returning player.
 void BM_WindowStartUp(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0)), height = width * 16 / 9;
-    const fs::path data = returningPlayer();
+    const bool firstRun = state.range(1) != 0;
+    const fs::path data = firstRun ? scratchDir("window-data") : returningPlayer();
     const fs::path log = fs::temp_directory_path() / "quillora-bench-startup.log";
     // Once each first: the files are then in the page cache for both, and the game's records made.
     watch(bareArgs(log, width, height), log, 5);
     watch(gameArgs(data, log, width), log, 5);
-    std::vector<double> bare, game, bareRss, texturedRss, gameRss;
+    std::vector<double> bare, game, bareRss, texturedRss, gameRss, gameWorst;
     for (auto _ : state) {
+        if (firstRun) {
+            std::error_code ec;
+            for (const auto& f : fs::directory_iterator(data, ec)) fs::remove_all(f.path(), ec);
+        }
         // The main menu shows after the start's fade: memory is read a second and a half in.
         const Watched b = watch(bareArgs(log, width, height), log, 90);
         const Watched t = watch(bareArgs(log, width, height, true), log, 90);
@@ -217,12 +226,17 @@ void BM_WindowStartUp(benchmark::State& state) {
         bareRss.push_back(b.rssMiB);
         texturedRss.push_back(t.rssMiB);
         gameRss.push_back(g.rssMiB);
+        gameWorst.push_back(g.worstMs);
     }
     std::error_code ec;
     fs::remove_all(data, ec);
     state.counters["bareMs"] = median(bare);
     state.counters["gameMs"] = median(game);
     state.counters["xBare"] = median(bare) > 0 ? median(game) / median(bare) : 0;
+    // The longest frame of the start, its set-up and the first screen's fade in, median and worst
+    // of the runs (two refreshes are 33.4 ms).
+    state.counters["startWorstMs"] = median(gameWorst);
+    state.counters["startWorstOfRunsMs"] = gameWorst.empty() ? 0 : *std::max_element(gameWorst.begin(), gameWorst.end());
     state.counters["bareRssMiB"] = median(bareRss);
     state.counters["gameRssMiB"] = median(gameRss);
     state.counters["addedRssMiB"] = median(gameRss) - median(bareRss);
@@ -254,10 +268,16 @@ public:
         so.dataDir = dir_;
         so.mute = true;
         so.seed = 1;
-        services_ = std::make_unique<plat::Services>(*engine_, so);
-        app_ = std::make_unique<quill::App>(*engine_, *services_);
-        quill::registerScenes(*app_);
-        app_->start();
+        // Set up in steps, as the game's window does.
+        std::vector<std::function<void()>> steps = {
+            [&] { services_ = std::make_unique<plat::Services>(*engine_, so); },
+            [&] {
+                app_ = std::make_unique<quill::App>(*engine_, *services_);
+                quill::registerScenes(*app_);
+            },
+        };
+        for (quill::App::StartStep step : quill::App::startSteps()) steps.push_back([this, step] { ((*app_).*step)(); });
+        engine_->runSteps(steps, 8.0);
         driver_ = std::make_unique<eng::Driver>(*engine_);
         services_->addDriverCommands(*driver_);
         return true;
@@ -361,8 +381,9 @@ void BM_WindowBare(benchmark::State& state) {
 void registerAll() {
     benchmark::RegisterBenchmark("BM_WindowBare", BM_WindowBare)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_WindowStartUp", BM_WindowStartUp)
-        ->Arg(540)
-        ->Arg(1080)
+        ->Args({540, 0})
+        ->Args({1080, 0})
+        ->Args({1080, 1})
         ->Iterations(7)
         ->Unit(benchmark::kMillisecond);
     for (const auto& c : screens()) {

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/driver.h"
 #include "engine/engine.h"
@@ -57,6 +59,9 @@ double clockMs(clockid_t clock) {
     clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
+
+// Set-up's work between two frames of the window, at most about this much (one step may take longer).
+constexpr double kStartUpBudgetMs = 8.0;
 
 bool parseInt(const std::string& s, long long& out) {
     try {
@@ -220,10 +225,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (so.service.isRedis()) std::fprintf(stderr, "game service: %s\n", so.service.describe().c_str());
-    plat::Services services(engine, so);
-    quill::App app(engine, services);
-    quill::registerScenes(app);
-    app.start();
+    // Set-up in steps, in a window a few milliseconds a frame, so the window never stalls on it.
+    std::optional<plat::Services> services;
+    std::optional<quill::App> app;
+    std::vector<std::function<void()>> steps = {
+        [&] { services.emplace(engine, so); },
+        [&] {
+            app.emplace(engine, *services);
+            quill::registerScenes(*app);
+        },
+    };
+    for (quill::App::StartStep step : quill::App::startSteps()) steps.push_back([&app, step] { ((*app).*step)(); });
+    engine.runSteps(steps, kStartUpBudgetMs);
 
     if (eo.headless) {
         if (!script) {
@@ -231,8 +244,8 @@ int main(int argc, char** argv) {
             return 2;
         }
         eng::Driver driver(engine);
-        services.addDriverCommands(driver);
-        quill::addLobbyCommand(app, driver);
+        services->addDriverCommands(driver);
+        quill::addLobbyCommand(*app, driver);
         if (*script == "-") return driver.runScript(std::cin, std::cout, std::cerr);
         std::ifstream in(*script);
         if (!in) {

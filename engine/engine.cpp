@@ -260,6 +260,22 @@ bool Engine::openWindow() {
     return true;
 }
 
+void Engine::runSteps(const std::vector<std::function<void()>>& steps, double budgetMs) {
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 since = SDL_GetPerformanceCounter();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        steps[i]();
+        if (!window_ || i + 1 == steps.size()) continue;
+        if ((SDL_GetPerformanceCounter() - since) * 1000.0 / freq < budgetMs) continue;
+        // Input waits in SDL's queue for the first frame of the loop; nothing can take it yet.
+        SDL_PumpEvents();
+        draw();
+        present();
+        since = SDL_GetPerformanceCounter();
+    }
+    if (window_) lastFrame_ = SDL_GetPerformanceCounter();
+}
+
 void Engine::present() {
     renderer_->present();
     if (presented_) presented_();

@@ -103,6 +103,10 @@ public:
     // events, time, drawing and present a call, false once quit.
     bool openWindow();
     bool windowFrame();
+    // Set-up work after the window opened, in order: in a window a frame is shown whenever the
+    // steps since the last one took budgetMs, so the window never waits for all of it at once;
+    // headless the steps run back to back. The clock does not move.
+    void runSteps(const std::vector<std::function<void()>>& steps, double budgetMs);
     // Called after each present of the window.
     void onPresent(std::function<void()> f) { presented_ = std::move(f); }
     void requestQuit() { quit_ = true; }

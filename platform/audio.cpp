@@ -47,7 +47,9 @@ Audio::Audio(CallLog& log, std::filesystem::path resources, bool mute) : log_(lo
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         std::fprintf(stderr, "audio: cannot open the audio device (%s); staying silent\n", Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // Closed at the end instead: SDL's ALSA back end waits up to 100 ms for its device watcher
+        // as it closes, which here would hold up the start.
+        subsystem_ = true;
         return;
     }
     Mix_AllocateChannels(kChannels);
@@ -59,10 +61,8 @@ Audio::~Audio() {
     if (open_ && owner_) Mix_HaltMusic();
     sounds_.clear();
     music_.clear();
-    if (open_) {
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    if (open_) Mix_CloseAudio();
+    if (open_ || subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool Audio::loadSound(const std::string& path) {

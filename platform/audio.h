@@ -84,6 +84,7 @@ private:
     CallLog& log_;
     std::filesystem::path res_;
     bool open_ = false;
+    bool subsystem_ = false;  // SDL's audio is up though no device opened
     std::map<std::string, std::shared_ptr<Chunk>> sounds_;
     std::map<std::string, std::shared_ptr<Music>> music_;
     Playlist* owner_ = nullptr; // the playlist holding the music channel
