@@ -132,6 +132,19 @@ void App::setTheme(const std::vector<eng::ObjPtr>& objects) {
     }
 }
 
+std::shared_ptr<eng::Rect> App::adBanner(eng::Group& group, const std::string& picture) {
+    const Geometry& geo = g.geo;
+    auto banner = eng::newRect(group, geo.centerX, geo.screenBottom - geo.screenHeight / 24, geo.screenWidth,
+                               geo.screenHeight / 12);
+    banner->fillImage = "images/" + picture + ".png";
+    return banner;
+}
+
+void App::inHouseAdPictures(eng::Group& group) {
+    if (g.geo.screenWidth <= 0) layoutScreen();
+    for (const char* picture : {"ad-01", "ad-02", "ad-03", "ad-04", "ad-05", "ad-06"}) adBanner(group, picture);
+}
+
 void App::inHouseAd(eng::Group& group) {
     if (g.geo.screenWidth <= 0) layoutScreen();
     const Geometry& geo = g.geo;
@@ -153,8 +166,7 @@ void App::inHouseAd(eng::Group& group) {
         game = kGames[p - 1];
     }
 
-    auto banner = eng::newRect(group, geo.centerX, geo.screenBottom - H / 24, W, H / 12);
-    banner->fillImage = "images/" + picture + ".png";
+    auto banner = adBanner(group, picture);
     banner->name = "inHouseAd";
     banner->setTag("picture", picture);
     auto label = eng::newText(group, {.text = "Ad", .font = "Raleway-Bold", .size = W / 30});

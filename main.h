@@ -113,6 +113,9 @@ public:
     void setTheme(const std::vector<eng::ObjPtr>& objects);
     // Adds the cross-promotion banner at the bottom of a screen.
     void inHouseAd(eng::Group& group);
+    // Every banner inHouseAd may show, at its place, drawing no random number: for a window to
+    // get ready ahead.
+    void inHouseAdPictures(eng::Group& group);
     // The daily goals: init (main menu, every build) or one goal event.
     void decideGoals(bool init, const std::string& kind, const plat::Value& value = {});
     // The banner that slides down announcing "Goal 1", "Goal 2" or "Goal 3".
@@ -143,6 +146,7 @@ private:
     void startMusic();
     // The shared palettes `backgroundColors`, `buttonColors` and `buttonTextColors`, built anew.
     void rebuildPalettes();
+    std::shared_ptr<eng::Rect> adBanner(eng::Group& group, const std::string& picture);
     eng::Engine& engine_;
     plat::Services& services_;
     std::unique_ptr<rec::Records> records_;

@@ -189,8 +189,18 @@ void Engine::draw() {
     // frames, a few milliseconds each, so its first frame has nothing left to make.
     const Group* next = scenes_->entering();
     if (!headless_ && next) renderer_->prepare(*next, clock_, 5.0);
+    if (!headless_ && !next) {
+        std::erase_if(ahead_, [](const auto& g) { return g.expired(); });
+        if (!ahead_.empty() && renderer_->prepare(*ahead_.front().lock(), clock_, 3.0)) ahead_.erase(ahead_.begin());
+    }
     if (entering_ && !next) trimDue_ = true;
     entering_ = next;
+}
+
+void Engine::prepareAhead(const std::shared_ptr<const Group>& root) {
+    if (headless_ || !root) return;
+    prefetchPictures(*root);
+    ahead_.push_back(root);
 }
 
 void Engine::prefetchPictures(const Group& root) {

@@ -91,6 +91,11 @@ public:
 
     // Draws the frame. Headless, only a screenshot needs one.
     void draw();
+    // What a screen may show later with no transition to get it ready (an overlay's fixed boxes
+    // and texts, built the same way into a group of their own, never drawn): in a window its
+    // textures are made in frames that enter no screen, a few milliseconds a frame. The caller
+    // keeps the group while it matters; one let go is forgotten. Headless nothing is done.
+    void prepareAhead(const std::shared_ptr<const Group>& root);
     // Starts decoding, off the frame thread, the pictures of what `root` will show.
     void prefetchPictures(const Group& root);
     // Writes a PNG of what the screen shows now.
@@ -145,6 +150,7 @@ private:
     std::uint64_t lastFrame_ = 0;  // the window's last frame, in performance-counter ticks
     bool mouseDown_ = false;
     const Group* entering_ = nullptr;  // the screen a transition was entering at the last frame
+    std::vector<std::weak_ptr<const Group>> ahead_;  // prepareAhead's groups not yet ready
     bool trimDue_ = false;
     int sinceTrim_ = 0;  // frames since the heap last gave back its free memory
     float downX_ = 0, downY_ = 0;

@@ -1089,7 +1089,7 @@ void Renderer::invalidate() {
     snapshots_.clear();
 }
 
-void Renderer::prepare(const Group& root, const Clock& clock, double budgetMs) {
+bool Renderer::prepare(const Group& root, const Clock& clock, double budgetMs) {
     clock_ = &clock;
     const Uint64 start = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -1098,12 +1098,17 @@ void Renderer::prepare(const Group& root, const Clock& clock, double budgetMs) {
     preparing_ = true;
     collect(root, root.parent() ? root.parent()->worldXform() : Xform{}, 1.f, {0, 0, w_, h_}, items, true);
     dryRun_ = true;
+    bool done = true;
     for (const Item& it : items) {
-        if (spent() > budgetMs) break;
+        if (spent() > budgetMs) {
+            done = false;
+            break;
+        }
         drawItem(it);
     }
     dryRun_ = false;
     preparing_ = false;
+    return done;
 }
 
 void Renderer::present() { SDL_RenderPresent(sdl_); }

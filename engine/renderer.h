@@ -98,8 +98,9 @@ public:
     // drawn again: the frame is kept (the surface, or the window's frame texture) between calls.
     void drawFrame(std::initializer_list<const Group*> layers, const Clock& clock);
     // Makes the textures the tree under `root` will need (drawn or not), for at most budgetMs:
-    // a screen still hidden behind a transition is ready by its first frame.
-    void prepare(const Group& root, const Clock& clock, double budgetMs);
+    // a screen still hidden behind a transition is ready by its first frame. True once every
+    // texture is made.
+    bool prepare(const Group& root, const Clock& clock, double budgetMs);
     void present();
     // The last frame as a PNG.
     bool savePng(const std::filesystem::path& file);

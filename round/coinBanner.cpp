@@ -25,7 +25,6 @@ void CoinBanner::show(int coins, double oldTotal) {
     left_ = coins_;
     oldTotal_ = oldTotal;
     auto& view = scene_.view();
-    auto& g = scene_.g();
     const auto& geo = layout_.geometry;
     const float W = float(geo.screenWidth), H = float(geo.screenHeight);
     const float cx = float(geo.centerX), cy = float(geo.centerY);
@@ -37,6 +36,25 @@ void CoinBanner::show(int coins, double oldTotal) {
     cover_->onTouch([](const eng::TouchEvent&) { return true; });
     cover_->onTap([](const eng::TapEvent&) { return true; });
 
+    parts(view, oldTotal);
+    okay_->onTap([this](const eng::TapEvent&) { close(); return true; });
+
+    start_ = scene_.sched().after(500, [this] {
+        count_ = scene_.sched().every(100, [this] { countStep(); }, coins_ + 1);
+    });
+}
+
+void CoinBanner::prepareParts(eng::Group& into, int coins) {
+    coins_ = coins < 0 ? 0 : coins;
+    parts(into, themeTable_.num(rec::theme::coins, 0));
+}
+
+// The panel and all on it, listening to nothing yet.
+void CoinBanner::parts(eng::Group& view, double oldTotal) {
+    auto& g = scene_.g();
+    const auto& geo = layout_.geometry;
+    const float W = float(geo.screenWidth), H = float(geo.screenHeight);
+    const float cx = float(geo.centerX), cy = float(geo.centerY);
     const float side = W / 1.5f;
     panel_ = eng::newRoundedRect(view, cx, cy - 1.5f * H / 11, side, side, H / 25);
     panel_->setFillColor(g.backCo);
@@ -59,11 +77,6 @@ void CoinBanner::show(int coins, double oldTotal) {
     okay_->y = panel_->y + side / 2 + okay_->height();
     okay_->setFillColor(1, 1, 1);
     okay_->alpha = 0;
-    okay_->onTap([this](const eng::TapEvent&) { close(); return true; });
-
-    start_ = scene_.sched().after(500, [this] {
-        count_ = scene_.sched().every(100, [this] { countStep(); }, coins_ + 1);
-    });
 }
 
 // The player's avatar in the circle; the girls' pictures sit a little smaller and higher.

@@ -24,11 +24,15 @@ public:
     ~CoinBanner();
     // Opens the banner on top of the scene's group and returns at once (`coinBannerShow`).
     void show(int coins, double oldTotal);
+    // The banner's panel and all on it as show() makes them, into a group that is never shown:
+    // what a window can get ready before the banner opens.
+    void prepareParts(eng::Group& into, int coins);
     // Removes every part of the banner and stops the count ("Okay").
     void close();
     bool isOpen() const { return cover_ != nullptr; }
 
 private:
+    void parts(eng::Group& view, double oldTotal);
     void showAvatar(eng::Group& view);
     void showBalance(eng::Group& view, double oldTotal);
     void countStep();

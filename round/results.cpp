@@ -93,6 +93,14 @@ void ResultsOverlay::show() {
     showRows();
 }
 
+std::shared_ptr<eng::Group> ResultsOverlay::fixedParts() {
+    preview_ = std::make_shared<eng::Group>(round_.group().engine());
+    showTitle();
+    showBox();
+    showExits();
+    return std::move(preview_);
+}
+
 // The title, on the mode's banner or, with none, made to fit the screen.
 void ResultsOverlay::showTitle() {
     const auto& geo = round_.layout().geometry;

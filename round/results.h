@@ -28,6 +28,9 @@ public:
     ~ResultsOverlay();
     // The preview (`resultsScreen` without the coins and the pacing the round runs).
     void show();
+    // The preview's fixed title, box, heads and exits as show() makes them, in a group of their
+    // own that is never shown: what a window can get ready before the round ends.
+    std::shared_ptr<eng::Group> fixedParts();
     // "Expand Results".
     void resultsScreenExpand();
     void restartGame();

@@ -116,6 +116,14 @@ void WordRound::build(eng::Group& view) {
     }
     if (hearts_->any()) hearts_->beat(false);
     look_->addLast(view, app());
+    // The results open with no transition: a window gets their fixed parts ready during the game.
+    if (!app().engine().isHeadless()) {
+        resultsAhead_ = ResultsOverlay(context_).fixedParts();
+        if (settings_.results.promoBanner) app().inHouseAdPictures(*resultsAhead_);
+        if (settings_.coinRule && settings_.keepsRecords)
+            CoinBanner(scene_, layout(), *themeTable_).prepareParts(*resultsAhead_, 0);
+        app().engine().prepareAhead(resultsAhead_);
+    }
     // Nothing to deal (an empty or missing word list): the game ends the normal way once the screen is up.
     if (begun_ && state_.word.choseWord.empty() && !abandoned_) scene_.sched().after(0, [this] { killClock(); });
 }

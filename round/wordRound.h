@@ -198,6 +198,7 @@ private:
     bool abandoned_ = false;      // the game never started (a pre-draw too short)
     RoundContext context_{*this, state_};
     std::unique_ptr<ResultsOverlay> results_;
+    std::shared_ptr<eng::Group> resultsAhead_;  // the results' fixed parts, made ready ahead
     std::unique_ptr<CoinBanner> banner_;
     std::unique_ptr<Hearts> hearts_;
 };

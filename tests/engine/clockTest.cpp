@@ -3,6 +3,11 @@
 #include "engine/clock.h"
 #include "engine/engine.h"
 
+#include <SDL.h>
+
+#include <functional>
+#include <vector>
+
 using eng::Clock;
 
 TEST(Clock, ParsesLocalTimeInItsZone) {
@@ -58,4 +63,26 @@ TEST(Clock, EngineAdvancesInWholeFrames) {
     EXPECT_NEAR(e.clock().nowMs(), 1000.0 / 60, 1e-9);
     e.advance(1000);
     EXPECT_NEAR(e.clock().nowMs(), 61 * 1000.0 / 60, 1e-6); // 1020 ms asked: 61 frames
+}
+
+// Set-up steps headless: all of them, in order, with no frame in between (no time passes and no
+// frame listener runs), so a scripted run starts exactly as before.
+TEST(Clock, SetUpStepsRunInOrderWithoutFrames) {
+    eng::EngineOptions o;
+    o.device.width = 32;
+    o.device.height = 32;
+    eng::Engine e(o);
+    int frames = 0;
+    e.appSched().onFrame([&](double) { ++frames; });
+    std::vector<int> order;
+    std::vector<std::function<void()>> steps;
+    for (int i = 0; i < 4; ++i)
+        steps.push_back([&order, i] {
+            SDL_Delay(i == 1 ? 5 : 0);  // over the budget: a window would show a frame here
+            order.push_back(i);
+        });
+    e.runSteps(steps, 1.0);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_DOUBLE_EQ(e.clock().nowMs(), 0);
+    EXPECT_EQ(frames, 0);
 }
