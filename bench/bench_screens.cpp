@@ -22,6 +22,7 @@
 #include "engine/driver.h"
 #include "engine/engine.h"
 #include "main.h"
+#include "bench/benchScreens.h"
 #include "platform/fonts.h"
 #include "platform/json.h"
 #include "platform/services.h"
@@ -31,20 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-eng::EngineOptions fullHd() {
-    eng::EngineOptions o;
-    o.headless = true;
-    if (const eng::Device* d = eng::findDevice("android-1080x1920")) o.device = *d;
-    o.device.width = 1080;
-    o.device.height = 1920;
-    o.resources = QUILLORA_RES_DIR;
-    int64_t start = 0;
-    eng::Clock::parseLocal("2024-05-03T09:00:00", 0, start);
-    o.clock = eng::Clock(start, 0);
-    o.fontResolver = [](const std::string& f) { return plat::resolveFont(f); };
-    o.fontScale = [](const std::string& f) { return plat::fontSizeScale(f); };
-    return o;
-}
+eng::EngineOptions fullHd() { return benchscreens::fullHd(true); }
 
 double nowMs() { return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency()); }
 
@@ -182,31 +170,9 @@ void drawScreen(benchmark::State& state, const std::string& lines) {
     drawFrames(state, game.engine());
 }
 
-const std::string kToPlayMenu = "wait 1500\ntap name:playButton\nwait 1000\nexpect-scene scripts.playMenu";
-const std::string kToRound = "wait 1500\ngoto scripts.timeAttack fade\nwait 1500\nexpect-scene scripts.timeAttack";
-const std::string kToResults = kToRound + "\ntap name:xButton\nwait 1500\nexpect Play Again";
-
-struct ScreenCase {
-    const char* name;
-    std::string lines;
-};
-const std::vector<ScreenCase>& screens() {
-    static const std::vector<ScreenCase> cases = {
-        {"MainMenu", "wait 1500\nexpect-scene scripts.mainMenu"},
-        {"PlayMenu", kToPlayMenu},
-        {"Settings", "wait 1500\ngoto scripts.options fade\nwait 1000\nexpect-scene scripts.options"},
-        {"Statistics", "wait 1500\ngoto scripts.statScreen fade\nwait 1000\nexpect-scene scripts.statScreen"},
-        {"StoreThemes", "wait 1500\ngoto scripts.themeStore fade\nwait 1000\nexpect-scene scripts.themeStore"},
-        {"StoreAvatars", "wait 1500\ngoto scripts.themeStore fade\nwait 1000\ntap Avatars\nwait 500\nexpect-scene scripts.themeStore"},
-        {"ChallengesMenu",
-         "wait 1500\ngoto scripts.challengeRuns.challengesMenu fade\nwait 1000\nexpect-scene "
-         "scripts.challengeRuns.challengesMenu"},
-        {"RoundWithBank", kToRound},
-        {"ResultsOverlay", kToResults},
-        {"LeanRound", "wait 1500\ngoto scripts.quickPlay fade\nwait 1500\nexpect-scene scripts.quickPlay"},
-    };
-    return cases;
-}
+using benchscreens::kToPlayMenu;
+using benchscreens::kToResults;
+using benchscreens::screens;
 
 void BM_BareFrame(benchmark::State& state) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_ARGB8888);

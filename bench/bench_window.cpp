@@ -32,6 +32,7 @@
 #include "engine/driver.h"
 #include "engine/engine.h"
 #include "main.h"
+#include "bench/benchScreens.h"
 #include "platform/fonts.h"
 #include "platform/json.h"
 #include "platform/kvStore.h"
@@ -252,15 +253,7 @@ class WindowGame {
 public:
     bool open() {
         dir_ = returningPlayer();
-        eng::EngineOptions o;
-        o.headless = false;
-        if (const eng::Device* d = eng::findDevice("android-1080x1920")) o.device = *d;
-        o.resources = QUILLORA_RES_DIR;
-        int64_t start = 0;
-        eng::Clock::parseLocal("2024-05-03T09:00:00", 0, start);
-        o.clock = eng::Clock(start, 0);
-        o.fontResolver = [](const std::string& f) { return plat::resolveFont(f); };
-        o.fontScale = [](const std::string& f) { return plat::fontSizeScale(f); };
+        eng::EngineOptions o = benchscreens::fullHd(false);
         engine_ = std::make_unique<eng::Engine>(o);
         engine_->onPresent([this] { frames_.emplace_back(clockMs(CLOCK_MONOTONIC), clockMs(CLOCK_PROCESS_CPUTIME_ID)); });
         if (!engine_->openWindow()) return false;
@@ -322,30 +315,7 @@ private:
     std::vector<std::pair<double, double>> frames_;  // monotonic and CPU ms at each present
 };
 
-const std::string kToRound = "wait 1500\ngoto scripts.timeAttack fade\nwait 1500\nexpect-scene scripts.timeAttack";
-
-struct ScreenCase {
-    const char* name;
-    std::string lines;
-};
-const std::vector<ScreenCase>& screens() {
-    static const std::vector<ScreenCase> cases = {
-        {"MainMenu", "wait 1500\nexpect-scene scripts.mainMenu"},
-        {"PlayMenu", "wait 1500\ntap name:playButton\nwait 1000\nexpect-scene scripts.playMenu"},
-        {"Settings", "wait 1500\ngoto scripts.options fade\nwait 1000\nexpect-scene scripts.options"},
-        {"Statistics", "wait 1500\ngoto scripts.statScreen fade\nwait 1000\nexpect-scene scripts.statScreen"},
-        {"StoreThemes", "wait 1500\ngoto scripts.themeStore fade\nwait 1000\nexpect-scene scripts.themeStore"},
-        {"StoreAvatars",
-         "wait 1500\ngoto scripts.themeStore fade\nwait 1000\ntap Avatars\nwait 500\nexpect-scene scripts.themeStore"},
-        {"ChallengesMenu",
-         "wait 1500\ngoto scripts.challengeRuns.challengesMenu fade\nwait 1000\nexpect-scene "
-         "scripts.challengeRuns.challengesMenu"},
-        {"RoundWithBank", kToRound},
-        {"ResultsOverlay", kToRound + "\ntap name:xButton\nwait 1500\nexpect Play Again"},
-        {"LeanRound", "wait 1500\ngoto scripts.quickPlay fade\nwait 1500\nexpect-scene scripts.quickPlay"},
-    };
-    return cases;
-}
+using benchscreens::screens;
 
 void windowScreen(benchmark::State& state, const std::string& lines) {
     double worst = 0, cpu = 0;
