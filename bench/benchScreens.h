@@ -36,6 +36,7 @@ struct ScreenCase {
 inline const std::vector<ScreenCase>& screens() {
     static const std::vector<ScreenCase> cases = {
         {"MainMenu", "wait 1500\nexpect-scene scripts.mainMenu"},
+        {"LeaderboardPopup", "wait 1500\ntap name:leaderboardButton\nwait 600\nexpect-scene scripts.mainMenu"},
         {"PlayMenu", kToPlayMenu},
         {"Settings", "wait 1500\ngoto scripts.options fade\nwait 1000\nexpect-scene scripts.options"},
         {"Statistics", "wait 1500\ngoto scripts.statScreen fade\nwait 1000\nexpect-scene scripts.statScreen"},
