@@ -25,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -262,15 +263,7 @@ public:
         so.mute = true;
         so.seed = 1;
         // Set up in steps, as the game's window does.
-        std::vector<std::function<void()>> steps = {
-            [&] { services_ = std::make_unique<plat::Services>(*engine_, so); },
-            [&] {
-                app_ = std::make_unique<quill::App>(*engine_, *services_);
-                quill::registerScenes(*app_);
-            },
-        };
-        for (quill::App::StartStep step : quill::App::startSteps()) steps.push_back([this, step] { ((*app_).*step)(); });
-        engine_->runSteps(steps, 8.0);
+        engine_->runSteps(quill::setUpSteps(*engine_, so, services_, app_), 8.0);
         driver_ = std::make_unique<eng::Driver>(*engine_);
         services_->addDriverCommands(*driver_);
         return true;
@@ -309,8 +302,8 @@ public:
 private:
     fs::path dir_;
     std::unique_ptr<eng::Engine> engine_;
-    std::unique_ptr<plat::Services> services_;
-    std::unique_ptr<quill::App> app_;
+    std::optional<plat::Services> services_;
+    std::optional<quill::App> app_;
     std::unique_ptr<eng::Driver> driver_;
     std::vector<std::pair<double, double>> frames_;  // monotonic and CPU ms at each present
 };

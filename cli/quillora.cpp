@@ -5,11 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "engine/driver.h"
 #include "engine/engine.h"
@@ -228,15 +226,7 @@ int main(int argc, char** argv) {
     // Set-up in steps, in a window a few milliseconds a frame, so the window never stalls on it.
     std::optional<plat::Services> services;
     std::optional<quill::App> app;
-    std::vector<std::function<void()>> steps = {
-        [&] { services.emplace(engine, so); },
-        [&] {
-            app.emplace(engine, *services);
-            quill::registerScenes(*app);
-        },
-    };
-    for (quill::App::StartStep step : quill::App::startSteps()) steps.push_back([&app, step] { ((*app).*step)(); });
-    engine.runSteps(steps, kStartUpBudgetMs);
+    engine.runSteps(quill::setUpSteps(engine, so, services, app), kStartUpBudgetMs);
 
     if (eo.headless) {
         if (!script) {

@@ -69,4 +69,17 @@ void registerScenes(App& app) {
     for (const auto& m : kMakers) scenes.add(m.name, m.make(app));
 }
 
+std::vector<std::function<void()>> setUpSteps(eng::Engine& engine, const plat::ServicesOptions& options,
+                                              std::optional<plat::Services>& services, std::optional<App>& app) {
+    std::vector<std::function<void()>> steps = {
+        [&engine, options, &services] { services.emplace(engine, options); },
+        [&engine, &services, &app] {
+            app.emplace(engine, *services);
+            registerScenes(*app);
+        },
+    };
+    for (App::StartStep step : App::startSteps()) steps.push_back([&app, step] { ((*app).*step)(); });
+    return steps;
+}
+
 } // namespace quill
