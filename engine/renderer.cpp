@@ -550,6 +550,24 @@ struct ShapeDims {
     std::string dims;
 };
 
+// What a rect or circle's look depends on beyond its colours.
+struct ShapeLook {
+    bool isCircle;
+    const std::string& fillImage;
+    float radius;  // the circle's, or the rect's corners'
+    // A rect with square corners, no picture and no turn: filled directly, with no mask.
+    bool plainAt(const Xform& w) const { return !isCircle && radius <= 0 && fillImage.empty() && !isTurned(w.rot); }
+};
+
+static ShapeLook shapeLook(const DisplayObject& o) {
+    if (o.kind() == Kind::Circle) {
+        const auto& c = static_cast<const Circle&>(o);
+        return {true, c.fillImage, c.radius()};
+    }
+    const auto& r = static_cast<const Rect&>(o);
+    return {false, r.fillImage, r.cornerRadius};
+}
+
 static ShapeDims shapeDims(const DisplayObject& o, const Xform& w, bool isCircle, float radius) {
     ShapeDims d;
     const float scale = std::max(std::fabs(w.sx), std::fabs(w.sy));
@@ -697,15 +715,14 @@ bool Renderer::describe(Item& it) {
     case Kind::Rect:
     case Kind::Circle: {
         const bool isCircle = o.kind() == Kind::Circle;
-        const std::string& fillImage =
-            isCircle ? static_cast<const Circle&>(o).fillImage : static_cast<const Rect&>(o).fillImage;
-        const float radius =
-            isCircle ? static_cast<const Circle&>(o).radius() : static_cast<const Rect&>(o).cornerRadius;
+        const ShapeLook look = shapeLook(o);
+        const std::string& fillImage = look.fillImage;
+        const float radius = look.radius;
         h.f(radius);
         h.str(fillImage);
         const bool fills = !fillImage.empty() || o.fill.a * alpha > 0.002f;
         const bool strokes = o.strokeWidth > 0 && o.stroke.a * alpha > 0.002f;
-        if (!isCircle && radius <= 0 && fillImage.empty() && !isTurned(w.rot)) {
+        if (look.plainAt(w)) {
             const SDL_FRect r = plainRect(o, w);
             if (!fills && !strokes) return false;
             box = outerBox(r, strokes ? o.strokeWidth * std::fabs(w.sx) / 2 + 1.f : 1.f);
@@ -1378,15 +1395,10 @@ void Renderer::drawShape(const Item& it) {
     const DisplayObject& o = *it.o;
     const Xform& w = it.w;
     const float alpha = it.alpha;
-    const bool isCircle = o.kind() == Kind::Circle;
-    const std::string& fillImage =
-        isCircle ? static_cast<const Circle&>(o).fillImage : static_cast<const Rect&>(o).fillImage;
-    const float radius = isCircle ? static_cast<const Circle&>(o).radius()
-                                  : static_cast<const Rect&>(o).cornerRadius;
+    const ShapeLook look = shapeLook(o);
     const float sw = o.strokeWidth;
-    const bool plain = !isCircle && radius <= 0 && fillImage.empty() && !isTurned(w.rot);
 
-    if (plain) {
+    if (look.plainAt(w)) {
         if (dryRun_) return;
         const SDL_FRect r = plainRect(o, w);
         if (o.fill.a * alpha > 0.002f) {
@@ -1415,9 +1427,9 @@ void Renderer::drawShape(const Item& it) {
     }
 
     // Masks are made at the size the shape covers on screen, so edges stay crisp.
-    const ShapeDims d = shapeDims(o, w, isCircle, radius);
+    const ShapeDims d = shapeDims(o, w, look.isCircle, look.radius);
     bool stretched = false;
-    for (const MaskSpec& m : masksOf(it)) {
+    for (const MaskSpec& m : masksOf(it, look, d)) {
         if (Tex* near = animatedMask(it, m, d)) {
             // Stretched by the GPU for a frame of a change in size; drawn exactly once it settles.
             drawTextured(m.key, {}, nullptr, o.width() + 2 * d.padLocalX, o.height() + 2 * d.padLocalY, it, m.tint,
@@ -1484,16 +1496,10 @@ void Renderer::releaseUploaded(const std::string& path, const std::string& key) 
     if (auto t = textures_.find(key); t != textures_.end() && t->second.tex) assets_.release(path);
 }
 
-std::vector<Renderer::MaskSpec> Renderer::masksOf(const Item& it) const {
+std::vector<Renderer::MaskSpec> Renderer::masksOf(const Item& it, const ShapeLook& look, const ShapeDims& d) const {
     std::vector<MaskSpec> out;
     const DisplayObject& o = *it.o;
-    const bool isCircle = o.kind() == Kind::Circle;
-    if (!isCircle && o.kind() != Kind::Rect) return out;
-    const std::string& fillImage =
-        isCircle ? static_cast<const Circle&>(o).fillImage : static_cast<const Rect&>(o).fillImage;
-    const float radius = isCircle ? static_cast<const Circle&>(o).radius() : static_cast<const Rect&>(o).cornerRadius;
-    if (!isCircle && radius <= 0 && fillImage.empty() && !isTurned(it.w.rot)) return out;  // a plain rect
-    const ShapeDims d = shapeDims(o, it.w, isCircle, radius);
+    const std::string& fillImage = look.fillImage;
     if (!fillImage.empty()) out.push_back({"fillimg:" + fillImage + ":" + d.dims, MaskSpec::FillImage, fillImage, o.fill});
     else if (o.fill.a * it.alpha > 0.002f) out.push_back({"fill:" + d.dims, MaskSpec::Fill, {}, o.fill});
     if (d.psw > 0 && o.stroke.a * it.alpha > 0.002f) out.push_back({"ring:" + d.dims, MaskSpec::Ring, {}, o.stroke});
@@ -1551,13 +1557,10 @@ void Renderer::premakeMasks(const std::vector<Item>& items) {
     for (const Item& it : items) {
         const auto kind = it.o->kind();
         if (kind != Kind::Rect && kind != Kind::Circle) continue;
-        const std::vector<MaskSpec> specs = masksOf(it);
-        if (specs.empty()) continue;
-        const bool isCircle = kind == Kind::Circle;
-        const float radius =
-            isCircle ? static_cast<const Circle&>(*it.o).radius() : static_cast<const Rect&>(*it.o).cornerRadius;
-        const ShapeDims d = shapeDims(*it.o, it.w, isCircle, radius);
-        for (const MaskSpec& m : specs)
+        const ShapeLook look = shapeLook(*it.o);
+        if (look.plainAt(it.w)) continue;
+        const ShapeDims d = shapeDims(*it.o, it.w, look.isCircle, look.radius);
+        for (const MaskSpec& m : masksOf(it, look, d))
             if (!queued[m.key] && !hasTexture(m.key, it, d) && !stretchable(it, m, d)) {
                 queued[m.key] = true;
                 jobs.push_back({m, d, nullptr});

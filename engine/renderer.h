@@ -28,6 +28,7 @@ namespace eng {
 
 class Clock;
 struct ShapeDims;
+struct ShapeLook;
 
 // Fonts and decoded pictures, shared by every renderer of an engine (surfaces are renderer-free).
 class AssetCache {
@@ -178,7 +179,7 @@ private:
         std::string picture;
         Color tint;
     };
-    std::vector<MaskSpec> masksOf(const Item& it) const;
+    std::vector<MaskSpec> masksOf(const Item& it, const ShapeLook& look, const ShapeDims& d) const;
     static SDL_Surface* makeMaskSurface(AssetCache& assets, const MaskSpec& m, const ShapeDims& d);
     bool hasTexture(const std::string& key, const Item& it, const ShapeDims& d) const;
     void premakeMasks(const std::vector<Item>& items);
