@@ -60,6 +60,10 @@ bool SceneManager::gotoScene(const std::string& name, Effect effect) {
     const bool rebuild = shown_ && shown_->scene == target;
 
     leaving_ = std::move(shown_);
+    // A scene rebuilt onto itself is one object for both visits: the old visit's timers and tweens
+    // would act on the new visit's state (and on parts the new build replaces), so they stop now and
+    // its picture stays still while the effect plays.
+    if (rebuild) leaving_->sched->cancelAll();
     shown_ = std::move(next);
     currentName_ = name;
     transitioning_ = true;

@@ -52,8 +52,9 @@ public:
     Scene* find(const std::string& name) const;
 
     // Runs the target's load-time set-up (unless it is the scene on show) and builder now, then plays
-    // the effect; the old scene's group and scheduler die when the effect ends. Ignored (false) while an
-    // effect runs or when no scene has that name.
+    // the effect; the old scene's group and scheduler die when the effect ends (a scene rebuilt onto
+    // itself stops its old visit's work at once). Ignored (false) while an effect runs or when no scene
+    // has that name.
     bool gotoScene(const std::string& name, Effect effect = Effect::None);
     bool gotoScene(const std::string& name, const std::string& effect) { return gotoScene(name, effectFromName(effect)); }
 

@@ -228,4 +228,24 @@ void Scheduler::step() {
     incoming_.clear();
 }
 
+Handle Tasks::keep(Handle h) {
+    // Finished work is dropped now and then, so an object that keeps scheduling stays small.
+    if (handles_.size() >= pruneAt_) {
+        std::erase_if(handles_, [](const Handle& k) { return !k.isActive(); });
+        pruneAt_ = std::max<size_t>(32, 2 * handles_.size());
+    }
+    handles_.push_back(h);
+    return h;
+}
+
+void Tasks::cancelAll() {
+    for (auto& h : handles_) h.cancel();
+    handles_.clear();
+    pruneAt_ = 32;
+}
+
+size_t Tasks::liveCount() const {
+    return size_t(std::count_if(handles_.begin(), handles_.end(), [](const Handle& h) { return h.isActive(); }));
+}
+
 } // namespace eng

@@ -14,7 +14,7 @@ namespace eng {
 class Clock;
 struct Task;
 
-// A move-only handle to a timer, tween or frame listener. Dropping it does not cancel.
+// A handle to a timer, tween or frame listener. Dropping it does not cancel.
 class Handle {
 public:
     Handle() = default;
@@ -79,6 +79,54 @@ private:
     bool stepping_ = false;
     bool paused_ = false;
     std::vector<std::shared_ptr<Task>> incoming_;
+};
+
+// The timers, tweens and frame listeners one object starts for itself. They are cancelled when the
+// object goes (or at cancelAll), so none can call back into it afterwards: an object whose callbacks
+// capture `this` schedules through its own Tasks instead of straight on the scheduler.
+class Tasks {
+public:
+    Tasks() = default;
+    explicit Tasks(Scheduler& sched) : sched_(&sched) {}
+    ~Tasks() { cancelAll(); }
+    Tasks(const Tasks&) = delete;
+    Tasks& operator=(const Tasks&) = delete;
+    // Taking another's work cancels this one's first.
+    Tasks(Tasks&& o) noexcept : sched_(o.sched_), handles_(std::move(o.handles_)), pruneAt_(o.pruneAt_) { o.handles_.clear(); }
+    Tasks& operator=(Tasks&& o) noexcept {
+        if (this != &o) {
+            cancelAll();
+            sched_ = o.sched_;
+            handles_ = std::move(o.handles_);
+            o.handles_.clear();
+            pruneAt_ = o.pruneAt_;
+        }
+        return *this;
+    }
+
+    // Cancels what runs on the previous scheduler and schedules on `sched` from now on.
+    void bind(Scheduler& sched) {
+        cancelAll();
+        sched_ = &sched;
+    }
+    bool isBound() const { return sched_ != nullptr; }
+    Handle after(double ms, std::function<void()> fn) { return keep(sched_->after(ms, std::move(fn))); }
+    Handle every(double ms, std::function<void()> fn, int count = 0) {
+        return keep(sched_->every(ms, std::move(fn), count));
+    }
+    Handle tween(const ObjPtr& target, TweenParams p) { return keep(sched_->tween(target, std::move(p))); }
+    Handle tweenFrom(const ObjPtr& target, TweenParams p) { return keep(sched_->tweenFrom(target, std::move(p))); }
+    Handle onFrame(std::function<void(double)> fn) { return keep(sched_->onFrame(std::move(fn))); }
+    // Adopts work started elsewhere, so it is cancelled with the rest.
+    Handle keep(Handle h);
+    void cancelAll();
+    // Still scheduled, of what this object started.
+    size_t liveCount() const;
+
+private:
+    Scheduler* sched_ = nullptr;
+    std::vector<Handle> handles_;
+    size_t pruneAt_ = 32;
 };
 
 } // namespace eng

@@ -15,10 +15,7 @@ std::string whole(double v) { return std::to_string(static_cast<long long>(std::
 CoinBanner::CoinBanner(quill::GameScene& scene, const ScreenLayout& layout, plat::Table& themeTable)
     : scene_(scene), layout_(layout), themeTable_(themeTable) {}
 
-CoinBanner::~CoinBanner() {
-    start_.cancel();
-    count_.cancel();
-}
+CoinBanner::~CoinBanner() = default;
 
 void CoinBanner::show(int coins, double oldTotal) {
     coins_ = coins < 0 ? 0 : coins;
@@ -39,9 +36,8 @@ void CoinBanner::show(int coins, double oldTotal) {
     parts(view, oldTotal);
     okay_->onTap([this](const eng::TapEvent&) { close(); return true; });
 
-    start_ = scene_.sched().after(500, [this] {
-        count_ = scene_.sched().every(100, [this] { countStep(); }, coins_ + 1);
-    });
+    count_.bind(scene_.sched());
+    count_.after(500, [this] { count_.every(100, [this] { countStep(); }, coins_ + 1); });
 }
 
 void CoinBanner::prepareParts(eng::Group& into, int coins) {
@@ -133,7 +129,7 @@ void CoinBanner::countStep() {
 }
 
 void CoinBanner::finish() {
-    count_.cancel();
+    count_.cancelAll();
     balance_->setText(whole(themeTable_.num(rec::theme::coins, 0)));
     okay_->alpha = 0.7f;
     gain_->alpha = 0;
@@ -141,8 +137,7 @@ void CoinBanner::finish() {
 }
 
 void CoinBanner::close() {
-    start_.cancel();
-    count_.cancel();
+    count_.cancelAll();
     for (eng::ObjPtr o : {eng::ObjPtr(cover_), eng::ObjPtr(panel_), eng::ObjPtr(circle_), eng::ObjPtr(avatar_),
                           eng::ObjPtr(coin_), eng::ObjPtr(balance_), eng::ObjPtr(gain_), eng::ObjPtr(okay_)})
         if (o) o->removeSelf();

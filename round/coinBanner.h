@@ -48,7 +48,7 @@ private:
     std::shared_ptr<eng::Circle> circle_;
     std::shared_ptr<eng::Image> avatar_, coin_;
     std::shared_ptr<eng::Text> balance_, gain_, okay_;
-    eng::Handle start_, count_;
+    eng::Tasks count_;  // the count calls back into the banner: it goes with it
 };
 
 } // namespace qround

@@ -15,8 +15,6 @@ void Hearts::build(eng::Group& view, const quill::ScreenLayout& s, float wordsLi
     const float left = float(s.geometry.screenLeft);
     const int hearts = rule_.hearts;
     images_.assign(size_t(hearts), nullptr);
-    scaleUp_.assign(size_t(hearts), {});
-    scaleDown_.assign(size_t(hearts), {});
     for (int i = 1; i <= hearts; ++i) {
         auto h = eng::newImage(view, heartPicture_, 0, 0);
         h->x = left + W / 2 + (float(i) - float(hearts + 1) / 2) * W / 6;
@@ -86,13 +84,12 @@ void Hearts::beat(bool grow) {
         eng::TweenParams p{.xScale = s, .yScale = s, .time = grow ? 600.0 : 500.0};
         // The last heart drives the beat; breaking it mid-phase removes its tween, and the beat stops.
         if (i == hearts) p.onComplete = [this, grow] { beat(!grow); };
-        (grow ? scaleDown_ : scaleUp_)[size_t(i - 1)] = sched_.tween(h, p);
+        beats_.tween(h, p);
     }
 }
 
 void Hearts::stop() {
-    for (auto& h : scaleUp_) h.cancel();
-    for (auto& h : scaleDown_) h.cancel();
+    beats_.cancelAll();
     state_.heartbeatStopped = true;
 }
 

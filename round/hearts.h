@@ -16,7 +16,8 @@ namespace qround {
 
 class Hearts {
 public:
-    Hearts(eng::Scheduler& sched, RoundState& state, const LivesRule& rule) : sched_(sched), state_(state), rule_(rule) {}
+    Hearts(eng::Scheduler& sched, RoundState& state, const LivesRule& rule)
+        : sched_(sched), beats_(sched), state_(state), rule_(rule) {}
 
     // What an accepted word earns on the help line.
     enum class Streak {
@@ -49,12 +50,12 @@ private:
     void replace(int slot, bool whole);
 
     eng::Scheduler& sched_;
+    eng::Tasks beats_;  // the beat calls back into these hearts: it goes with them
     RoundState& state_;
     LivesRule rule_;
     eng::Group* view_ = nullptr;
     std::string heartPicture_, brokenPicture_;
     std::vector<std::shared_ptr<eng::Image>> images_;
-    std::vector<eng::Handle> scaleUp_, scaleDown_;  // the beat's phases, one per heart
 };
 
 } // namespace qround

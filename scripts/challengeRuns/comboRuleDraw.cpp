@@ -39,8 +39,7 @@ void ComboRuleDraw::resume(App& app, eng::Scheduler& sched, eng::Group& parent, 
 }
 
 void ComboRuleDraw::stop() {
-    for (auto& h : pending_) h.cancel();
-    pending_.clear();
+    pending_.cancelAll();
 }
 
 void ComboRuleDraw::run(App& app, eng::Scheduler& sched, eng::Group& parent, const Layout& L, float cardFactor,
@@ -74,9 +73,9 @@ void ComboRuleDraw::run(App& app, eng::Scheduler& sched, eng::Group& parent, con
 
     const double s1 = steps_[0], s2 = steps_[1], s3 = steps_[2];
     startRow(1);
-    pending_.push_back(sched.after(kStepMs * s1 + kPauseMs, [this] { startRow(2); }));
-    pending_.push_back(sched.after(kStepMs * (s1 + s2) + 2 * kPauseMs, [this] { startRow(3); }));
-    pending_.push_back(sched.after(kStepMs * (s1 + s2 + s3) + 3 * kPauseMs, [this] { showInMotion(); }));
+    pending_.keep(sched.after(kStepMs * s1 + kPauseMs, [this] { startRow(2); }));
+    pending_.keep(sched.after(kStepMs * (s1 + s2) + 2 * kPauseMs, [this] { startRow(3); }));
+    pending_.keep(sched.after(kStepMs * (s1 + s2 + s3) + 3 * kPauseMs, [this] { showInMotion(); }));
     app.g.wordComplete = wordComplete_;
 }
 
@@ -126,7 +125,7 @@ void ComboRuleDraw::startRow(int r) {
     row_ = r;
     counter_ = 0;
     highlight_ = 1;
-    pending_.push_back(sched_->every(kStepMs, [this] { switchColor(); }, steps_[size_t(r - 1)]));
+    pending_.keep(sched_->every(kStepMs, [this] { switchColor(); }, steps_[size_t(r - 1)]));
 }
 
 void ComboRuleDraw::switchColor() {
@@ -156,7 +155,7 @@ void ComboRuleDraw::showInMotion() {
             if (b != chosen) row.boxes[size_t(b - 1)]->isVisible = false;
         row.title->setText(comboCaption(r, chosen));
         row.title->alpha = 0;
-        if (chosen != 1) pending_.push_back(sched_->tween(row.boxes[size_t(chosen - 1)], {.x = L_.left + W / 6, .time = 500}));
+        if (chosen != 1) pending_.keep(sched_->tween(row.boxes[size_t(chosen - 1)], {.x = L_.left + W / 6, .time = 500}));
         // The longest caption would run off a phone's edge.
         if (r == 3 && chosen == 3) {
             row.title->xScale = 0.95f * L_.ratioH;
@@ -172,7 +171,7 @@ void ComboRuleDraw::showInMotion() {
                     goToCombination_();
                 });
             };
-        pending_.push_back(sched_->tween(row.title, std::move(p)));
+        pending_.keep(sched_->tween(row.title, std::move(p)));
     }
 }
 

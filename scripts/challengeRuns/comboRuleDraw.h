@@ -60,7 +60,7 @@ private:
     int wordComplete_ = 0;
     int row_ = 1, counter_ = 0, highlight_ = 1;
     std::function<void()> goToCombination_;
-    std::vector<eng::Handle> pending_;
+    eng::Tasks pending_;  // every step of the draw calls back into it
     bool started_ = false, continued_ = false;
 };
 

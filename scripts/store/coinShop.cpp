@@ -31,8 +31,8 @@ constexpr PackRow kRows[5] = {
 
 CoinShop::CoinShop(App& app, const Layout& L, float notch, eng::Group& view, eng::Scheduler& sched,
                    std::shared_ptr<eng::Rect> veil, PurchaseDesk& desk, std::string todayKey)
-    : app_(app), L_(L), notch_(notch), view_(view), sched_(sched), veil_(std::move(veil)), desk_(desk),
-      todayKey_(std::move(todayKey)) {}
+    : app_(app), L_(L), notch_(notch), view_(view), veil_(std::move(veil)), desk_(desk),
+      todayKey_(std::move(todayKey)), polls_(sched) {}
 
 void CoinShop::iapStore() {
     if (ov_) return;
@@ -172,7 +172,7 @@ void CoinShop::buyItem(int row) {
     ov_->amounts[4]->setText("Loading.");
     ov_->tags[3]->setText("Please Wait");
     videoPoll_.cancel();  // one poll at a time
-    videoPoll_ = sched_.every(100, [this] { checkIfLoaded(); });
+    videoPoll_ = polls_.every(100, [this] { checkIfLoaded(); });
 }
 
 void CoinShop::checkIfLoaded() {

@@ -41,7 +41,6 @@ private:
     const menus::Layout& L_;
     float notch_;
     eng::Group& view_;
-    eng::Scheduler& sched_;
     std::shared_ptr<eng::Rect> veil_;
     PurchaseDesk& desk_;
     std::string todayKey_;
@@ -55,6 +54,7 @@ private:
     std::string retReward_;  // the day of the last prize, read at each opening
     // The free row's amount and tag texts, recorded at every row tap (`myFirstObj`, `mySecondObj`).
     std::weak_ptr<eng::Text> myFirstObj_, mySecondObj_;
+    eng::Tasks polls_;  // the poll calls back into the shop: it goes with it
     eng::Handle videoPoll_;
 };
 

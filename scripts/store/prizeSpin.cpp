@@ -13,7 +13,7 @@ using namespace menus;
 
 PrizeSpin::PrizeSpin(App& app, const Layout& L, eng::Group& view, eng::Scheduler& sched, Purse& purse,
                      std::function<void()> onCoins, int resumed)
-    : app_(app), sched_(sched), purse_(purse), onCoins_(std::move(onCoins)) {
+    : app_(app), purse_(purse), onCoins_(std::move(onCoins)), timers_(sched) {
     const float W = L.W, H = L.H, x0 = L.left, y0 = L.top;
     const eng::Color back = app.g.backCo, main = app.g.mainCo;
     group_ = eng::newGroup(view);
@@ -78,7 +78,7 @@ void PrizeSpin::tapButton() {
         button_->setStrokeColor(eng::Color{0.3f, 0.3f, 0.3f, 1});
         buttonText_->setFillColor(eng::Color{0.3f, 0.3f, 0.3f, 1});
         buttonText_->setText("Spinning!");
-        stepTimer_ = sched_.every(100, [this] { spinStep(); }, numloop_);
+        stepTimer_ = timers_.every(100, [this] { spinStep(); }, numloop_);
     } else if (state_ == State::Closable) {
         close();
         onCoins_();
@@ -114,7 +114,7 @@ void PrizeSpin::spinStep() {
         app_.services().store().save({{rec::keys::themeTable, plat::Value(purse_.record())},
                                       {kPendingSpinKey, plat::Value()}});
         onCoins_();
-        blinkTimer_ = sched_.every(100, [this] { spinBlink(); }, 4);
+        blinkTimer_ = timers_.every(100, [this] { spinBlink(); }, 4);
     }
     row_ = row_ % 3 + 1;
 }

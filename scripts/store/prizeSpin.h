@@ -33,7 +33,6 @@ private:
     void lightRow(int row, bool lit);
 
     App& app_;
-    eng::Scheduler& sched_;
     Purse& purse_;
     std::function<void()> onCoins_;
 
@@ -44,6 +43,7 @@ private:
     std::shared_ptr<eng::Text> buttonText_;
     int numloop_ = 15, steps_ = 0, row_ = 1, prizeRow_ = 1, blinks_ = 1;
     enum class State { Ready, Spinning, Closable } state_ = State::Ready;
+    eng::Tasks timers_;  // the spin's steps call back into it: they go with it
     eng::Handle stepTimer_, blinkTimer_;
 };
 

@@ -75,6 +75,27 @@ TEST_F(EngineFixture, RebuildingTheShownSceneSkipsItsSetUp) {
     EXPECT_EQ(engine->stage().numChildren(), 1u); // the first visit's group is gone
 }
 
+// A scene entered again onto itself is one object for both visits: whatever effect the change
+// plays, the old visit's timers and tweens stop at the change, so none reaches the new visit's state.
+TEST_F(EngineFixture, ARebuildStopsTheOldVisitsWorkAtTheChange) {
+    auto* a = addScene("a");
+    int oldVisit = 0, visits = 0;
+    a->onBuild = [&](LambdaScene& s, Group& v) {
+        const int visit = ++visits;
+        auto r = newRect(v, 0, 0, 5, 5);
+        s.sched().every(100, [&, visit] { oldVisit += visit < visits; });
+        s.sched().tween(r, {.x = 50.f, .time = 2000, .onComplete = [&, visit] { oldVisit += visit < visits; }});
+    };
+    for (const char* effect : {"", "fade", "moveFromRight"}) {
+        SCOPED_TRACE(effect);
+        engine->scenes().gotoScene("a");
+        engine->advance(1000);
+        ASSERT_TRUE(engine->scenes().gotoScene("a", effect));
+        engine->advance(3000);
+        EXPECT_EQ(oldVisit, 0);
+    }
+}
+
 TEST_F(EngineFixture, UnknownSceneChangesNothing) {
     addScene("a");
     engine->scenes().gotoScene("a");

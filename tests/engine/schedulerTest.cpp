@@ -117,3 +117,34 @@ TEST_F(Sched, TweenFromStartsAtTheGivenValues) {
     run(200);
     EXPECT_FLOAT_EQ(r->x, 40);
 }
+
+// What an object starts through its own Tasks ends with it: a timer, a repeating one, a tween's
+// completion and a frame listener all stop, also after some already ran and the list was pruned.
+TEST_F(Sched, AnObjectsOwnTasksGoWithIt) {
+    int calls = 0;
+    auto target = std::make_shared<Rect>(5.f, 5.f);
+    {
+        Tasks own(sched);
+        for (int i = 0; i < 100; ++i) own.after(10, [&] { ++calls; });  // finished ones are pruned as it grows
+        run(20);
+        ASSERT_EQ(calls, 100);
+        own.after(500, [&] { ++calls; });
+        own.every(100, [&] { ++calls; });
+        own.tween(target, {.x = 50.f, .time = 300, .onComplete = [&] { ++calls; }});
+        own.onFrame([&](double) { ++calls; });
+        EXPECT_EQ(own.liveCount(), 4u);
+    }
+    EXPECT_EQ(sched.liveCount(), 0u);
+    run(1000);
+    EXPECT_EQ(calls, 100);
+
+    // Moving work into a Tasks cancels what it held, and the moved work is its own from then on
+    // (cancelled here from inside its callback).
+    Tasks a(sched), b(sched);
+    a.every(100, [&] { ++calls; });
+    b.every(100, [&] { a.cancelAll(); });
+    a = std::move(b);
+    run(1000);
+    EXPECT_EQ(calls, 100);
+    EXPECT_EQ(sched.liveCount(), 0u);
+}

@@ -674,3 +674,28 @@ TEST_F(ShellTest, GameScreensCarryTheirRowsNames) {
         EXPECT_EQ(game->round().settings().leaderboard, row.leaderboard);
     }
 }
+
+// Every screen entered again onto itself, with each effect, while its own parts are busy (the hearts
+// beating, a clock ticking, a results overlay with its coin count running, a menu's pulses): the
+// rebuild stops the old visit's work, so nothing of it reaches parts the new build replaced (under
+// the sanitizers a late callback into a replaced part is a use after free).
+TEST_F(ShellTest, EveryScreenEnteredAgainOntoItselfWhileBusy) {
+    quill::registerScenes(app());
+    ASSERT_EQ(run("set-record statTable [0]\nset-record themeTable [500]"), "");
+    app().start();
+    ASSERT_EQ(run("wait 600"), "");
+    for (const auto& row : quill::sceneTable()) {
+        // The splash and the relay move on by themselves within the waits.
+        if (row.name == std::string(quill::scene::kStartScreen) || row.name == std::string(quill::scene::kTransitionScreen)) continue;
+        SCOPED_TRACE(row.name);
+        const std::string enter = std::string("goto ") + row.name;
+        for (const char* effect : {"", " fade", " moveFromRight"}) {
+            SCOPED_TRACE(effect);
+            ASSERT_EQ(run(enter + "\nwait 300" + "\n" + enter + effect + "\nwait 1500\n" + enter + effect + "\nwait 700"), "");
+            // A game screen: once more over its results, the coin count running.
+            if (*row.screenTag && driver().findName("xButton")) {
+                ASSERT_EQ(run("tap name:xButton\nwait 700\n" + enter + effect + "\nwait 1000"), "");
+            }
+        }
+    }
+}
