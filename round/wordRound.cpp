@@ -503,7 +503,8 @@ void WordRound::nextRound() {
     if (state_.ended) return;
     if (!roomForNext(0)) return;
     creditNextWord();
-    advanceWord(false);
+    // The solved word's tiles are gone; the next set's come 100 ms after its row.
+    advanceWord(true);
 }
 
 bool WordRound::roomForNext(std::size_t refillAt) {

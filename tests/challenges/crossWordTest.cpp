@@ -51,8 +51,11 @@ TEST_F(CrossWordTest, FiveSetsEitherWayRoundCompleteTheRun) {
         ASSERT_TRUE(set % 2 ? spell(fill(a, b)) : spell(fill(b, a)));
         EXPECT_EQ(text("wordsLine"), "Words: " + std::to_string(set) + "/5");
         if (set < 5) {
-            ASSERT_EQ(run("wait 1150"), "");
-            EXPECT_NE(first() + second(), a + b) << "a new set";
+            ASSERT_EQ(run("wait 1000"), "");
+            EXPECT_NE(first() + second(), a + b) << "a new set at +1000 ms";
+            EXPECT_EQ(driver().findName("tile1"), nullptr) << "its tiles come 100 ms after it";
+            ASSERT_EQ(run("wait 150"), "");
+            EXPECT_NE(driver().findName("tile1"), nullptr);
         }
     }
     ASSERT_EQ(run("wait 1000"), "");

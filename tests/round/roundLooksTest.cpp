@@ -178,6 +178,46 @@ TEST_P(NightBanner, LiesAboveTheVeilAtTheFirstWord) {
 INSTANTIATE_TEST_SUITE_P(Modes, NightBanner, ::testing::Values("scripts.timeAttack", "scripts.threeStrikes", "scripts.dailyPlay"),
                          [](const auto& info) { return std::string(info.param).substr(8); });
 
+// After a solve the next target is dealt 1000 ms later with its row at once; its ten tiles come
+// 100 ms after the deal, in the colours the first word's tiles wore at night. Until then a tap where
+// the tiles will stand places nothing.
+class NextWordTiles : public NightRound, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NextWordTiles, ComeAHundredMillisecondsAfterTheDeal) {
+    openAtNight(GetParam());
+    ASSERT_NE(tile(0), nullptr);
+    std::vector<eng::Color> firstFills;
+    for (size_t i = 0; i < 10; ++i) firstFills.push_back(tile(i)->fill);
+    solve();
+    ASSERT_EQ(round().state().numWords, 1);
+    ASSERT_EQ(run("wait 1000"), "");
+    ASSERT_EQ(round().state().iteratorCheck, 2) << "dealt at +1000 ms";
+    EXPECT_EQ(tileCount(), 0) << "no tiles yet at +1000 ms";
+    ASSERT_EQ(run("wait 50"), "");
+    for (int n = 1; n <= 3; ++n) {
+        const eng::Point at = round().bankPlace(n);
+        ASSERT_EQ(run("tap " + std::to_string(int(at.x)) + " " + std::to_string(int(at.y))), "");
+    }
+    EXPECT_EQ(tileCount(), 0) << "no tiles yet at +1050 ms";
+    EXPECT_EQ(round().state().word.letterChoice, (std::array<std::string, 5>{})) << "taps before the tiles place nothing";
+    EXPECT_EQ(round().state().numWords, 1);
+    ASSERT_EQ(run("wait 70"), "");
+    ASSERT_EQ(freeTiles().size(), 10u) << "the ten tiles at +1100 ms";
+    for (size_t i = 0; i < 10; ++i) EXPECT_EQ(tile(i)->fill, firstFills[i]) << "tile " << i + 1 << " " << show(tile(i)->fill);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, NextWordTiles,
+                         ::testing::Values("scripts.timeAttack", "scripts.threeStrikes", "scripts.dailyPlay",
+                                           "scripts.challengeRuns.destruction", "scripts.challengeRuns.obscure",
+                                           "scripts.challengeRuns.enigma", "scripts.challengeRuns.combination",
+                                           "scripts.quickPlay", "scripts.challengeRuns.tournament10",
+                                           "scripts.challengeRuns.oneWayRoad"),
+                         [](const auto& info) {
+                             std::string n = std::string(info.param).substr(8);
+                             std::replace(n.begin(), n.end(), '.', '_');
+                             return n;
+                         });
+
 // ---------------------------------------------------------------- picture themes
 
 struct ThemeCase {
