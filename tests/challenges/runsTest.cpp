@@ -130,6 +130,22 @@ TEST_F(ChallengesTest, ObscureRefusesAValidWordWithACommonFirstLetter) {
     }
 }
 
+// Obscure's pool is read again by a skip that finds one word or none left in it, so the skip's
+// deal always has a choice; a solve's next word refills it only when it is empty.
+TEST_F(ChallengesTest, ObscuresSkipRefillsThePoolAtItsLastWord) {
+    useWords({{"crossMatches/obscureChallengeList.txt", {"jokes", "quilt", "zebra"}}});
+    boot(5);
+    enter(kObscureCard);
+    ASSERT_EQ(run(std::string("expect-scene ") + kObscure), "");
+    EXPECT_EQ(round().state().listOfWordsDup.size(), 2u) << "one of three dealt";
+    // Left in the pool after each skip's deal: two left deal down to one; one left is read again
+    // (three) before the deal.
+    for (size_t left : {1u, 2u, 1u, 2u}) {
+        ASSERT_EQ(run("tap name:skipButton\nwait 200"), "");
+        EXPECT_EQ(round().state().listOfWordsDup.size(), left);
+    }
+}
+
 // A refused word counted in a run that then fails is still counted after the game is closed.
 TEST_F(ChallengesTest, ObscuresRefusedWordsOutliveAFailedRunAndAClosedGame) {
     useWords({{"crossMatches/obscureChallengeList.txt", {"lemon", "melon"}}});
