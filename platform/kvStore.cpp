@@ -96,11 +96,21 @@ KeyValueStore::KeyValueStore(fs::path file) : path_(std::move(file)) {
         r = openFile(error);
     }
     if (r != OpenResult::Ok) {
-        std::cerr << "kvStore: cannot use " << path_.string() << " (" << error
-                  << "); records are kept in memory only for this run\n";
         closeFile();
         live_.clear();
         unread_.clear();
+        // Not damage (that was set aside above): most likely the file cannot be opened in its journal
+        // mode, as on a full disk or in a read-only folder. The records in it are still the player's.
+        std::string readError;
+        if (fs::exists(path_, ec) && openReadOnly(readError)) {
+            std::cerr << "kvStore: cannot write " << path_.string() << " (" << error
+                      << "); its records are read, and no save is kept for this run\n";
+            return;
+        }
+        unread_.clear();
+        std::cerr << "kvStore: cannot use " << path_.string() << " (" << error
+                  << (readError.empty() ? "" : "; nor read it: " + readError)
+                  << "); records are kept in memory only for this run\n";
     }
 }
 
@@ -163,7 +173,57 @@ KeyValueStore::OpenResult KeyValueStore::openFile(std::string& error) {
     return OpenResult::Ok;
 }
 
+bool KeyValueStore::openReadOnly(std::string& error) {
+    // First as the file's one user, with its WAL index in memory: that needs no -shm, and a -wal left
+    // by a killed run is read too. Then, when even that cannot be (no -wal can be made, the file
+    // itself is read-only), as an unchanging file: only what the file holds, a killed run's -wal
+    // staying on disk for a later start. Neither writes to the file, and neither checkpoints it.
+    std::string uri = "file:";
+    for (char c : fs::absolute(path_).string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            const char hex[] = "0123456789abcdef";
+            uri += '%';
+            uri += hex[(static_cast<unsigned char>(c) >> 4) & 0xf];
+            uri += hex[static_cast<unsigned char>(c) & 0xf];
+        } else {
+            uri += c;
+        }
+    }
+    uri += "?immutable=1";
+    for (const bool alone : {true, false}) {
+        closeFile();
+        unread_.clear();
+        int rc = alone ? sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr)
+                       : sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(db_, 1);
+            if (alone) {
+                sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+                rc = sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA query_only=ON", nullptr, nullptr, nullptr);
+            }
+        }
+        std::map<std::string, int> records;
+        if (rc == SQLITE_OK && tableColumns(db_, "records", records, rc) && !records.empty()) {
+            Statement all(db_, "SELECT key FROM records");
+            rc = all.prepareCode();
+            if (rc == SQLITE_OK)
+                while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) unread_.insert(unread_.end(), columnText(all.get(), 0));
+            if (rc == SQLITE_DONE) rc = sqlite3_prepare_v2(db_, "SELECT value FROM records WHERE key = ?1", -1, &select_, nullptr);
+        }
+        if (rc == SQLITE_OK || rc == SQLITE_DONE) {
+            readOnly_ = true;
+            return true;
+        }
+        // Damage found here is left as it is, as anything else: nothing may change on disk while the
+        // file cannot be written, and a later start with room sets it aside.
+        error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    }
+    closeFile();
+    return false;
+}
+
 void KeyValueStore::closeFile() {
+    readOnly_ = false;
     sqlite3_finalize(upsert_);
     sqlite3_finalize(erase_);
     sqlite3_finalize(select_);
@@ -206,7 +266,7 @@ Value KeyValueStore::get(std::string_view key) const {
 }
 
 Value KeyValueStore::readRow(const std::string& key) {
-    if (!db_) return Value();
+    if (!db_ || !select_) return Value();
     sqlite3_reset(select_);
     bindText(select_, 1, key);
     const int rc = sqlite3_step(select_);
@@ -215,7 +275,7 @@ Value KeyValueStore::readRow(const std::string& key) {
     sqlite3_reset(select_);
     sqlite3_clear_bindings(select_);
     if (rc != SQLITE_ROW) {
-        if (isDamageCode(rc)) fileDamagedInUse(sqlite3_errmsg(db_));
+        if (isDamageCode(rc) && !readOnly_) fileDamagedInUse(sqlite3_errmsg(db_));
         else if (rc != SQLITE_DONE) std::cerr << "kvStore: cannot read \"" << key << "\": " << sqlite3_errmsg(db_) << "\n";
         return Value();
     }
@@ -292,6 +352,8 @@ bool KeyValueStore::save(std::vector<std::pair<std::string, Value>> items) {
             if (it != pending_.end()) it->second = std::move(text);
             else pending_.emplace_back(key, std::move(text));
         }
+    } else if (readOnly_) {
+        refused(texts);
     } else if (db_ && !writeTexts(texts)) {
         return false;
     }
@@ -303,7 +365,13 @@ bool KeyValueStore::save(std::vector<std::pair<std::string, Value>> items) {
         else
             live_[key] = std::move(value);
     }
-    return db_ != nullptr;
+    return db_ != nullptr && !readOnly_;
+}
+
+void KeyValueStore::refused(const std::vector<std::pair<std::string, std::optional<std::string>>>& texts) const {
+    std::string keys;
+    for (const auto& [key, text] : texts) keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
+    std::cerr << "kvStore: save of " << keys << " refused: " << path_.string() << " is read-only this run\n";
 }
 
 bool KeyValueStore::step(sqlite3_stmt* st) {
@@ -351,6 +419,10 @@ bool KeyValueStore::endBatch() {
     if (--batchDepth_ > 0) return true;
     auto texts = std::move(pending_);
     pending_.clear();
+    if (readOnly_) {
+        if (!texts.empty()) refused(texts);
+        return false;
+    }
     if (texts.empty() || !db_) return db_ != nullptr;
     if (writeTexts(texts)) return true;
     std::cerr << "kvStore: the " << texts.size() << " records of one batch were not written\n";
@@ -364,8 +436,10 @@ std::function<void()>& KeyValueStore::statementHook() {
 
 bool KeyValueStore::keepDamagedCopy(std::string_view key, std::string_view why) {
     std::cerr << "kvStore: \"" << key << "\" in " << path_.string() << ": " << why
-              << "; the stored text is kept in the damaged table\n";
-    if (!db_) return false;
+              << (readOnly_ ? "; the stored text is left in place (the file is read-only)"
+                            : "; the stored text is kept in the damaged table")
+              << "\n";
+    if (!db_ || readOnly_) return false;
     Statement copy(db_,
                    "INSERT INTO damaged (key, value, noted) "
                    "SELECT key, value, datetime('now') FROM records WHERE key = ?1");
@@ -376,8 +450,10 @@ bool KeyValueStore::keepDamagedCopy(std::string_view key, std::string_view why) 
 
 void KeyValueStore::setAside(std::string_view key, std::string_view why) {
     std::cerr << "kvStore: \"" << key << "\" in " << path_.string() << ": " << why
-              << "; reading it as its default, the stored text is kept in the damaged table\n";
-    if (!db_) return;
+              << (readOnly_ ? "; reading it as its default, the stored text left in place (the file is read-only)"
+                            : "; reading it as its default, the stored text is kept in the damaged table")
+              << "\n";
+    if (!db_ || readOnly_) return;
     Statement copy(db_,
                    "INSERT INTO damaged (key, value, noted) "
                    "SELECT key, value, datetime('now') FROM records WHERE key = ?1");

@@ -20,8 +20,13 @@
 //   records in use are written to the fresh file. A stored value that is not
 //   readable JSON (or has a position past maxJsonPosition) reads as nil and is
 //   moved to the file's "damaged" table. Each is reported on stderr.
-// - If the file cannot be opened at all the store still works in memory for
+// - A file that opens but not in its journal mode (a full disk, where its -wal and -shm cannot be
+//   made, or a read-only folder) is not damage: its records are read without writing to it (with
+//   what a killed run left in its -wal, wherever that file can be opened) and every save is
+//   refused, saying so on stderr. Nothing on disk changes, nothing is set aside.
+// - If the file cannot be opened or read at all the store still works in memory for
 //   the run; saves then report failure.
+// - Read-only or in memory, saves still change the live values for the run, and give false.
 
 #include <filesystem>
 #include <functional>
@@ -84,14 +89,21 @@ public:
     bool keepDamagedCopy(std::string_view key, std::string_view why);
 
     const std::filesystem::path& path() const { return path_; }
-    // True while the values are backed by the file.
-    bool isPersistent() const { return db_ != nullptr; }
+    // True while saves reach the file.
+    bool isPersistent() const { return db_ != nullptr && !readOnly_; }
+    // True while the records are read from a file that cannot be written.
+    bool isReadOnly() const { return readOnly_; }
     // The name the damaged database of this open was moved to, if any.
     const std::filesystem::path& damagedCopy() const { return damagedCopy_; }
 
 private:
     enum class OpenResult { Ok, Damaged, Failed };
     OpenResult openFile(std::string& error);
+    // Opens the file to read its records only, changing nothing on disk; false (`error` says why)
+    // when it cannot be read either.
+    bool openReadOnly(std::string& error);
+    // Says on stderr that a save of these keys is not kept.
+    void refused(const std::vector<std::pair<std::string, std::optional<std::string>>>& texts) const;
     void closeFile();
     void moveDamagedFile(const std::string& why);
     bool exec(const char* sql);
@@ -113,6 +125,7 @@ private:
     // Read rows, and the keys whose rows are not read yet; a key is in one of them at most.
     mutable std::map<std::string, Value, std::less<>> live_;
     mutable std::set<std::string, std::less<>> unread_;
+    bool readOnly_ = false;
     int batchDepth_ = 0;
     std::vector<std::pair<std::string, std::optional<std::string>>> pending_;
 };

@@ -52,11 +52,17 @@ bool PurchaseDesk::credit(const std::string& transactionId, int coins) {
     auto list = creditedList(r.store());
     const plat::Value balance = themes->get(rec::theme::coins);
     const plat::Table ledger = *list;
-    // A damaged position can leave the ledger at its last writable one: renumbered, the ids always
-    // leave room for one more.
-    if (list->count() != list->length()) {
+    // Renumbered from 1 and cut to the newest kCreditedKept - 1, the ledger always has room for this
+    // id: a damaged position could leave it at its last writable one, and a full one (an earlier
+    // build kept every id) refused every credit. Ids are appended as they are credited, so the first
+    // positions are the oldest; their numbers are no guide, as an install's tx numbers start again
+    // when the store's own file is lost.
+    if (list->count() != list->length() || list->count() >= kCreditedKept) {
+        const std::size_t drop = list->count() >= kCreditedKept ? list->count() - (kCreditedKept - 1) : 0;
         for (const auto& [i, v] : ledger.entries()) list->set(i, plat::Value());
-        for (const auto& [i, v] : ledger.entries()) list->append(v);
+        std::size_t seen = 0;
+        for (const auto& [i, v] : ledger.entries())
+            if (seen++ >= drop) list->append(v);
     }
     themes->set(rec::theme::coins, themes->num(rec::theme::coins, 0) + coins);
     list->append(transactionId);

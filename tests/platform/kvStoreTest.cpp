@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "platform/json.h"
@@ -401,4 +405,110 @@ TEST_F(KvStore, DamageFoundAtAFirstReadKeepsTheRecordsInUse) {
     EXPECT_EQ(again.table("statTable")->num(2), 8);
     EXPECT_FALSE(again.has("achTable"));
     EXPECT_FALSE(again.has("themeTable"));
+}
+
+// Runs `work` in a forked child on what looks like a full disk, and gives back what it wrote. No file
+// of the child grows past a few bytes: a new file can be made and given a size (that takes no block),
+// as on a disk with no free block, but nothing can be written past its start. So SQLite makes its
+// -wal and -shm and then cannot write the -shm's first page, the full disk's very failure.
+static std::string onAFullDisk(const std::function<std::string()>& work) {
+    int out[2];
+    if (pipe(out) != 0) return "no pipe";
+    pid_t child = fork();
+    if (child < 0) return "no fork";
+    if (child == 0) {
+        close(out[0]);
+        signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails, as a full disk's does
+        const rlimit few{3, 3};
+        setrlimit(RLIMIT_FSIZE, &few);
+        const std::string said = work();
+        const bool sent = write(out[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+        _exit(sent ? 0 : 1);
+    }
+    close(out[1]);
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) said += " (the child did not finish)";
+    return said;
+}
+
+static std::string fileBytes(const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A full disk at start: the records file opens but not in its journal mode, as its side files cannot
+// be made. The records are read all the same (also the last save, still in the -wal of a run that was
+// killed), every save is refused and says so, and nothing of the records on disk changes: it is no
+// damage, nothing is set aside.
+TEST_F(KvStore, FullDiskAtOpenReadsTheRecordsAndRefusesEverySave) {
+    struct Case {
+        const char* what;
+        bool killed;     // the last run was killed after its last save, which is only in the -wal
+        bool noWal;      // not even an empty -wal can be made (a folder is in its place)
+        double coins;
+    };
+    const Case cases[] = {
+        {"the last run closed the file", false, false, 345},
+        {"the last run was killed", true, false, 346},
+        {"no -wal can be made", false, true, 345},
+    };
+    const fs::path wal = dir / "records.db-wal";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        {
+            KeyValueStore store(db());
+            ASSERT_TRUE(store.save({{"themeTable", Table::list({345, 0})}, {"statTable", Table::list({7, 3})}}));
+        }
+        if (c.killed) {
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                KeyValueStore store(db());
+                store.save("themeTable", Table::list({346, 0}));
+                _exit(0);
+            }
+            waitpid(child, nullptr, 0);
+            ASSERT_GT(fs::file_size(wal), 0u);
+        }
+        if (c.noWal) fs::create_directory(wal);
+        const std::string fileBefore = fileBytes(db()), walBefore = c.noWal ? "" : fileBytes(wal);
+
+        const std::string seen = onAFullDisk([this] {
+            KeyValueStore store(db());
+            std::ostringstream s;
+            TablePtr themes = store.table("themeTable"), stats = store.table("statTable");
+            s << "coins " << (themes ? themes->num(1) : -1) << ", stats " << (stats ? stats->num(1) : -1);
+            if (themes) themes->set(1, 400);
+            s << ", saved " << store.saveKeys({"themeTable"}) << store.save("goalSaveTable", Table::list({1}));
+            store.beginBatch();
+            store.save("rewardGot", "20240503");
+            s << store.endBatch();
+            s << ", persistent " << store.isPersistent() << ", set aside " << !store.damagedCopy().empty();
+            return s.str();
+        });
+        std::ostringstream expected;
+        expected << "coins " << c.coins << ", stats 7, saved 000, persistent 0, set aside 0";
+        EXPECT_EQ(seen, expected.str());
+
+        EXPECT_EQ(fileBytes(db()), fileBefore);
+        if (c.noWal) EXPECT_TRUE(fs::is_empty(wal));
+        else EXPECT_EQ(fileBytes(wal), walBefore);
+        for (const auto& e : fs::directory_iterator(dir))
+            EXPECT_EQ(e.path().string().find(".damaged"), std::string::npos) << e.path();
+
+        // With room again, the next start reads the same records and saves them.
+        if (c.noWal) fs::remove(wal);
+        KeyValueStore store(db());
+        EXPECT_TRUE(store.damagedCopy().empty());
+        ASSERT_TRUE(store.table("themeTable"));
+        EXPECT_EQ(store.table("themeTable")->num(1), c.coins);
+        EXPECT_TRUE(store.save("themeTable", Table::list({400, 0})));
+    }
 }

@@ -566,6 +566,59 @@ TEST_F(StoreTest, ALedgerAtItsBoundStillTakesTheNextCredit) {
     EXPECT_EQ(ids, (std::vector<std::string>{"tx-900", "tx-901", "tx-1"}));
 }
 
+// A ledger that reached the stored lists' limit with no gap (tx-1 to tx-10000) refused every save
+// of a credit, so the pack it owed came back unpaid at every start. It is paid at the next start,
+// once; the ledger keeps only its newest ids, and the next pack bought credits too.
+TEST_F(StoreTest, AFullLedgerPaysThePackItOwesAndKeepsOnlyTheNewestIds) {
+    auto full = plat::Table::make();
+    for (int n = 1; n <= static_cast<int>(plat::maxJsonPosition); ++n) full->append("tx-" + std::to_string(n));
+    ASSERT_TRUE(services().store().save(quill::store::kCreditedKey, plat::Value(full)));
+    // The store still owes tx-10001, bought and never finished.
+    const std::string product = services().config().productIds()[0];
+    const int pack = services().config().coinsFor(product);
+    plat::Table owed;
+    owed.setField("nextTx", 10002);
+    auto owned = plat::Table::make();
+    auto entry = plat::Table::make();
+    entry->setField("tx", "tx-10001");
+    entry->setField("product", product);
+    entry->setField("finished", false);
+    owned->append(entry);
+    owed.setField("owned", owned);
+    ASSERT_TRUE(services().tableFile().save("purchases.json", owed));
+    relaunch();
+    auto kept = [&] {
+        std::vector<std::string> ids;
+        for (const auto& [i, v] : record(quill::store::kCreditedKey)->entries()) ids.push_back(v.asString());
+        return ids;
+    };
+    const auto newest = [](int last) {
+        std::vector<std::string> ids;
+        for (int n = last - static_cast<int>(quill::store::kCreditedKept) + 1; n <= last; ++n) ids.push_back("tx-" + std::to_string(n));
+        return ids;
+    };
+
+    boot();
+    logText();
+    toStore();
+    engine().advance(100);
+    EXPECT_EQ(alertTitle(), "Thanks For Purchasing!");
+    EXPECT_NE(logText().find("finish tx=10001"), std::string::npos);
+    relaunch();
+    EXPECT_EQ(coins(), 100 + pack);
+    EXPECT_EQ(kept(), newest(10001));
+
+    boot();
+    toStore();
+    engine().advance(100);
+    EXPECT_EQ(coins(), 100 + pack) << "finished: paid once";
+    ASSERT_EQ(run("tap name:coinText\ntap 750\nwait 50\ntap Buy\nwait 50"), "");
+    EXPECT_EQ(alertTitle(), "Thanks For Purchasing!");
+    relaunch();
+    EXPECT_EQ(coins(), 100 + pack + 750);
+    EXPECT_EQ(kept(), newest(10002));
+}
+
 // ---- the video prize ----
 
 class VideoPrizeTest : public StoreTest {
