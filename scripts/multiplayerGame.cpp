@@ -58,13 +58,10 @@ qround::ModeSettings MultiplayerGame::settings(MultiplayerGame* self, Role role)
     };
     m.judge = [self](qround::RoundContext& r, const std::string& guess) {
         if (!isOtherWord(r, guess)) return qround::Judgement{};
-        // Each other word scores once on the word it was found for: so does the opponent's count
-        // of it, and a stream of the same word again counts for nothing on either side.
-        if (self->myOthers_.insert({r.state.iteratorCheck, guess}).second) {
-            r.state.currentScore += 15;
-            r.showLines();
-            self->sendScore(15, r.state.iteratorCheck, guess);
-        }
+        // Every time it is entered, the same word again included.
+        r.state.currentScore += 15;
+        r.showLines();
+        self->sendScore(15, r.state.iteratorCheck, guess);
         return otherWordJudgement();
     };
     m.customEnd = [self](qround::RoundContext&) { self->matchEnd(); };
@@ -95,8 +92,8 @@ void MultiplayerGame::beforeBuild() {
     oppWords_ = kWords;
     step_ = oldSolves_ = 0;
     theirSolved_ = {};
-    theirOthers_.clear();
-    myOthers_.clear();
+    playFromMs_ = 0;
+    theirGuesses_ = 0;
     early_.clear();
     outcome_.clear();
     hidden_.clear();
@@ -139,6 +136,8 @@ void MultiplayerGame::build(eng::Group& view) {
     for (const auto& o : round().boardOutlines()) hidden_.push_back(o);
     for (auto& o : hidden_) o->isVisible = false;
 
+    // Six steps of the countdown: both sides' ends lie as far apart as their builds.
+    playFromMs_ = engine().clock().nowMs() + 6 * 1000;
     // The listener first, then the seed: a reply to it finds the listener there.
     app().services().gameService().setMessageListener([this](const plat::RoomMessage& m) { reactMove(m); });
     sendSeed();
@@ -258,7 +257,8 @@ void MultiplayerGame::startPlay() {
     // Scores that came first are checked now, against the words drawn.
     auto early = std::move(early_);
     early_.clear();
-    for (const auto& mv : early) theirScore(mv[1].get<int>(), mv[4].get<int>(), mv.size() > 5 ? mv[5].get<std::string>() : "", mv.dump());
+    for (const auto& [mv, at] : early)
+        theirScore(mv[1].get<int>(), mv[4].get<int>(), mv.size() > 5 ? mv[5].get<std::string>() : "", mv.dump(), at);
 }
 
 void MultiplayerGame::giveUpWaiting() {
@@ -428,6 +428,7 @@ void MultiplayerGame::reactMove(const plat::RoomMessage& m) {
     if (!value || !value->is_number_integer() || end) return drop("bad score", m.message);
     const long long points = value->get<long long>();
     if (compared_) return drop("after the end", m.message);
+    const double now = engine().clock().nowMs();
     if (word) {
         // The numbered form: the word it was made on, and for another word the word itself.
         if (!word->is_number_integer() || word->get<long long>() < 1 || word->get<long long>() > kWords)
@@ -439,11 +440,12 @@ void MultiplayerGame::reactMove(const plat::RoomMessage& m) {
         if (!drawn_) {
             // Its words are this side's too, once drawn: checked then.
             if (early_.size() >= kMaxEarly) return drop("too many scores before the play", m.message);
-            early_.push_back(json::array({name, points, nullptr, nullptr, word->get<int>()}));
-            if (otherWord) early_.back().push_back(guess->get<std::string>());
+            json queued = json::array({name, points, nullptr, nullptr, word->get<int>()});
+            if (otherWord) queued.push_back(guess->get<std::string>());
+            early_.emplace_back(std::move(queued), now);
             return;
         }
-        return theirScore(int(points), word->get<int>(), otherWord ? guess->get<std::string>() : "", m.message);
+        return theirScore(int(points), word->get<int>(), otherWord ? guess->get<std::string>() : "", m.message, now);
     }
     // The old form, from a game that does not number its scores: at most one solve a word.
     if (numbered_) return drop("an unnumbered score from a game that numbers them", m.message);
@@ -452,16 +454,24 @@ void MultiplayerGame::reactMove(const plat::RoomMessage& m) {
     const bool otherWord = points == 15 && !words;
     if (!solve && !otherWord) return drop("bad score", m.message);
     if (!drawn_) return drop("a score before the play", m.message);
+    if (solve && oppWords_ <= 0) return drop("more solves than words", m.message);
+    if (!paced(now)) return drop("faster than play", m.message);
     if (solve) {
-        if (oppWords_ <= 0) return drop("more solves than words", m.message);
         ++oldSolves_;
         oppWords_ -= 1;
     }
+    ++theirGuesses_;
     oppScore_ += int(points);
     showOpponent();
 }
 
-void MultiplayerGame::theirScore(int points, int word, const std::string& guess, const std::string& text) {
+bool MultiplayerGame::paced(double atMs) const {
+    // A judged guess holds the tiles for kGuessMs, so the opponent's n-th score cannot come before
+    // (n - 1) of them have passed since its countdown's end; that end is this side's within the slack.
+    return double(theirGuesses_) * kGuessMs <= atMs - playFromMs_ + kClockSlackMs;
+}
+
+void MultiplayerGame::theirScore(int points, int word, const std::string& guess, const std::string& text, double atMs) {
     if (compared_) return drop("after the end", text);
     const auto& st = round().state();
     const size_t k = size_t(word - 1);
@@ -469,11 +479,9 @@ void MultiplayerGame::theirScore(int points, int word, const std::string& guess,
     if (theirSolved_[k]) return drop("a word solved already", text);
     if (points == 25) {
         if (oppWords_ <= 0) return drop("more solves than words", text);
-        theirSolved_[k] = true;
-        oppWords_ -= 1;
     } else {
         // Another word the opponent could have spelled there: the word's shown letters, the blanks
-        // filled, listed, and not the target; each once.
+        // filled, listed, and not the target.
         const std::string target = st.list25[k];
         const std::string pattern = qround::spliceWord(target, st.dReps[k], st.nReps[k]).pattern;
         bool fits = guess.size() == target.size() && pattern.size() == target.size() && guess != target;
@@ -482,8 +490,13 @@ void MultiplayerGame::theirScore(int points, int word, const std::string& guess,
         if (!fits || !(qround::checkDictionary(st.listOfWordsDup, guess, target) ||
                        round().dictionary().contains(qround::toUpperWord(guess))))
             return drop("not a word of that board", text);
-        if (!theirOthers_.insert({word, guess}).second) return drop("a word counted already", text);
     }
+    if (!paced(atMs)) return drop("faster than play", text);
+    if (points == 25) {
+        theirSolved_[k] = true;
+        oppWords_ -= 1;
+    }
+    ++theirGuesses_;
     oppScore_ += points;
     showOpponent();
 }

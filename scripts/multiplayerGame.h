@@ -2,8 +2,9 @@
 // The two-player match: the host's and the guest's screen are one lean round with a role. Both play
 // the same five words from the host's seed, each solve shows on the other's right-hand side, and
 // both compare the same scores at the end. Moves travel over the game service's room; every
-// received move is checked before it counts, and a score move names the word it was made on, so
-// a forged stream cannot count for more than the opponent's own play could.
+// received move is checked before it counts: a score move names the word it was made on, and the
+// opponent's scores come no faster than play can make them, so a forged stream cannot count for
+// more than the opponent's own play could.
 //
 // One rule for a link that stalls or drops: the play goes on, the moves waiting to go out, for at
 // most kLinkLostMs; then it stops. After its end a side waits kEndWaitMs for the other's end, and
@@ -12,7 +13,6 @@
 #include <array>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +35,8 @@ public:
     static constexpr double kEndWaitMs = 4000;    // a device's wait for the other's end before it gives up on it
     static constexpr double kAnswerMs = 3000;     // the wait for the room's verdict
     static constexpr int kMoves = 2;              // the version of the moves this game speaks (numbered scores)
+    static constexpr double kGuessMs = 1000;      // a judged guess's tiles go home this long before the next can be placed
+    static constexpr double kClockSlackMs = 3000; // how far the two sides' countdown ends may lie apart
 
     MultiplayerGame(App& app, Role role);
     void build(eng::Group& view) override;
@@ -70,7 +72,8 @@ private:
     void opponentEnded();
     void watchRoom();
     void showOpponent();
-    void theirScore(int points, int word, const std::string& guess, const std::string& text);
+    void theirScore(int points, int word, const std::string& guess, const std::string& text, double atMs);
+    bool paced(double atMs) const;
     void drop(const std::string& why, const std::string& text) const;
 
     Role role_;
@@ -89,8 +92,9 @@ private:
     double linkDownSince_ = -1;
     int oppScore_ = 0, oppWords_ = kWords, step_ = 0, oldSolves_ = 0;
     std::array<bool, kWords> theirSolved_{};
-    std::set<std::pair<int, std::string>> theirOthers_, myOthers_; // other valid words scored, by word
-    std::vector<nlohmann::json> early_; // numbered scores that came before this side's draw
+    double playFromMs_ = 0;  // this side's countdown end, on its clock: the base of the opponent's pace
+    int theirGuesses_ = 0;   // the opponent's score moves counted
+    std::vector<std::pair<nlohmann::json, double>> early_; // numbered scores that came before this side's draw, and when
     std::string outcome_;
     eng::Handle countdown_, seedWait_, endWait_, answerWait_, overTimer_, roomWatch_;
     std::shared_ptr<bool> shown_ = std::make_shared<bool>(false); // this visit of the screen is still on

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gameFixture.h"
 #include "../support/redisServer.h"
@@ -400,6 +401,7 @@ TEST_F(MatchTest, AGuestWithoutAHostEndsCleanly) {
 TEST_F(MatchTest, HostileMovesChangeNothing) {
     meet();
     untilPlay();
+    both(3000); // the real moves at the end come at no more than play's pace
     for (bool onHost : {true, false}) {
         SCOPED_TRACE(onHost ? "host" : "guest");
         MultiplayerGame* m = onHost ? host_.match() : guest_.match();
@@ -487,19 +489,19 @@ TEST_F(MatchTest, HostileMovesChangeNothing) {
         inject(m, other, numberedOther(theirs, a, aw));
         EXPECT_EQ(m->opponentScore(), 40);
         inject(m, other, numberedOther(theirs, a, aw));
-        EXPECT_EQ(m->opponentScore(), 40) << "another word counts once";
+        EXPECT_EQ(m->opponentScore(), 55) << "another word counts every time";
         if (c) {
             inject(m, other, "[\"" + theirs + "\", 15, null, null, " + std::to_string(c) + ", \"" + fitting(m, c) + "\"]");
-            EXPECT_EQ(m->opponentScore(), c == solved ? 40 : 55) << "a null slot counts as a missing one";
+            EXPECT_EQ(m->opponentScore(), c == solved ? 55 : 70) << "a null slot counts as a missing one";
         }
         m->reactMove({*m->app().g.matchId, other, "[null,null,null,\"endGame\"]"});
         EXPECT_TRUE(m->round().hasEnded()) << "the opponent's end move ends the match";
     }
 }
 
-// Hana spells another word on her board twice: the first counts 15 on both phones, the second
-// nothing on either, so the two sides still compare the same scores.
-TEST_F(MatchTest, AnotherWordCountsOnceOnBothSides) {
+// Hana spells another word on her board twice: each time counts 15 on both phones, so the two
+// sides still compare the same scores.
+TEST_F(MatchTest, AnotherWordScoresEveryTimeOnBothSides) {
     meet();
     untilPlay();
     std::string taps, word;
@@ -513,13 +515,68 @@ TEST_F(MatchTest, AnotherWordCountsOnceOnBothSides) {
         ASSERT_EQ(host_.otherWordTaps(), taps) << "the tiles are home again";
         ASSERT_EQ(run(taps), "");
         both(1600);
-        EXPECT_EQ(host_.text("scoreLeft"), "15");
-        EXPECT_EQ(guest_.match()->opponentScore(), 15);
-        EXPECT_EQ(guest_.text("scoreRight"), "15");
+        const int score = 15 * (time + 1);
+        EXPECT_EQ(host_.text("scoreLeft"), std::to_string(score));
+        EXPECT_EQ(guest_.match()->opponentScore(), score);
+        EXPECT_EQ(guest_.text("scoreRight"), std::to_string(score));
     }
     host_.solve();
     both(300);
-    EXPECT_EQ(guest_.match()->opponentScore(), 40) << "the target still counts";
+    EXPECT_EQ(guest_.match()->opponentScore(), 55) << "the target still counts";
+}
+
+// A forged flood of one real other word, on both sides: it counts only as fast as play could make
+// it, about one a second since the countdown's end, and the opponent's real pace afterwards still
+// counts whole.
+TEST_F(MatchTest, AFloodOfOtherWordsCountsNoFasterThanPlay) {
+    meet();
+    untilPlay();
+    struct Flooded {
+        MultiplayerGame* m;
+        std::string other, move;
+    };
+    std::vector<Flooded> sides;
+    for (bool onHost : {true, false}) {
+        MultiplayerGame* m = onHost ? host_.match() : guest_.match();
+        int k = 1;
+        while (k < MultiplayerGame::kWords && fitting(m, k).empty()) ++k;
+        ASSERT_FALSE(fitting(m, k).empty()) << "no board has another word to make";
+        sides.push_back({m, onHost ? guestId() : hostId(), numberedOther(onHost ? "increaseP2Score" : "increaseP1Score", k, fitting(m, k))});
+    }
+    // Fifty of the move at once on each side; how many of them counted.
+    auto flood = [&] {
+        std::vector<int> counted;
+        for (const auto& side : sides) {
+            const int before = side.m->opponentScore();
+            testing::internal::CaptureStderr();
+            for (int i = 0; i < 50; ++i) inject(side.m, side.other, side.move);
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_NE(said.find("faster than play"), std::string::npos) << said.substr(0, 300);
+            counted.push_back((side.m->opponentScore() - before) / 15);
+        }
+        return counted;
+    };
+    // Moments into the play, the slack for the two countdowns is all it has.
+    for (int n : flood()) {
+        EXPECT_GE(n, 1);
+        EXPECT_LE(n, 2 + int(MultiplayerGame::kClockSlackMs / MultiplayerGame::kGuessMs));
+    }
+    both(10000);
+    for (int n : flood()) EXPECT_NEAR(n, 10, 1) << "ten seconds later, ten more";
+    // The opponent's own pace is never too fast, right after a flood too.
+    std::vector<int> scores;
+    for (const auto& side : sides) scores.push_back(side.m->opponentScore());
+    for (int i = 1; i <= 5; ++i) {
+        both(1100);
+        for (size_t s = 0; s < sides.size(); ++s) {
+            inject(sides[s].m, sides[s].other, sides[s].move);
+            EXPECT_EQ(sides[s].m->opponentScore(), scores[s] + 15 * i) << (s == 0 ? "host" : "guest");
+        }
+    }
+    for (const auto& side : sides) {
+        EXPECT_EQ(side.m->opponentWordsLeft(), MultiplayerGame::kWords);
+        EXPECT_FALSE(side.m->round().hasEnded());
+    }
 }
 
 // The same match with each phone on its own connection to one redis-server: the moves travel through
@@ -673,8 +730,9 @@ TEST_F(RedisMatchTest, TheGuestHoldsAtZeroUntilTheSeedComes) {
 TEST_F(RedisMatchTest, LeavingMidMatchEndsItForTheOther) { leavingMidMatch(); }
 
 // A forged stream written into the live room under Hana's id, as any client of the server could:
-// thousands of the old unnumbered score, of one real other word, of one solve. Gus counts no more
-// of it than Hana's own play could have given: the solve once, the word once, the old form not at all.
+// thousands of the old unnumbered score, of one real other word, of one solve, then her end. Gus
+// counts no more of it than Hana's own play could have given: the solve once, the word about once a
+// second of play, the old form not at all.
 TEST_F(RedisMatchTest, AForgedScoreStreamCountsNoMoreThanPlayCould) {
     meet();
     untilPlay();
@@ -689,13 +747,21 @@ TEST_F(RedisMatchTest, AForgedScoreStreamCountsNoMoreThanPlayCould) {
                           numberedOther("increaseP1Score", 2, word), numberedSolve("increaseP1Score", "decreaseWordsP1", 3)})
                   .integer,
               1);
-    const bool read = until([&] { return gu->opponentScore() == 40 && guest_.text("scoreRight") == "40"; }, 3000);
-    both(1000);
+    // The end last: once it has ended Gus's match, all the rest has been read.
+    EXPECT_EQ(server.run({"XADD", msgsKey(), "*", "from", hostId(), "to", guestId(), "body", "[null,null,null,\"endGame\"]"}).type,
+              REDIS_REPLY_STRING);
+    const bool read = until([&] { return gu->round().hasEnded(); }, 8000);
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(read);
-    EXPECT_EQ(gu->opponentScore(), 40) << said.substr(0, 300);
+    ASSERT_TRUE(read) << said.substr(0, 300);
+    // Whole seconds of play on Gus's clock, which stopped at the end.
+    const std::string clock = guest_.text("timerDisplay");
+    const int played = 120 - 60 * std::stoi(clock.substr(0, 1)) - std::stoi(clock.substr(2));
+    const int slack = int(MultiplayerGame::kClockSlackMs / MultiplayerGame::kGuessMs);
+    EXPECT_GE(gu->opponentScore(), 25 + 15 * slack) << clock << " " << said.substr(0, 300);
+    EXPECT_LE(gu->opponentScore(), 25 + 15 * (played + 1 + slack)) << clock;
+    EXPECT_EQ(guest_.text("scoreRight"), std::to_string(gu->opponentScore()));
     EXPECT_EQ(gu->opponentWordsLeft(), 4);
-    EXPECT_FALSE(gu->round().hasEnded());
+    EXPECT_NE(said.find("faster than play"), std::string::npos);
 }
 
 // The server stalls (stopped where it stands) at three moments of a match. A short stall changes
