@@ -277,10 +277,17 @@ TEST_F(MatchTest, FromTheInvitationToOneResultOnBothPhones) {
     EXPECT_EQ(host_.text("scoreRight"), "25");
     EXPECT_EQ(host_.target(), guest_.target()) << "the second word is the same on both";
 
-    // Hana solves the rest; her last solve ends the match on both phones.
+    // Hana solves the rest; her last solve ends the match on both phones. Each next word's tiles
+    // come 100 ms after its row.
     for (int i = 0; i < 4; ++i) {
         host_.solve();
-        both(1200);
+        both(1000);
+        if (i < 3) {
+            EXPECT_EQ(driver().findName("tile1"), nullptr) << "no tiles at +1000 ms";
+            both(150);
+            EXPECT_NE(driver().findName("tile1"), nullptr) << "the tiles at +1100 ms";
+        }
+        both(200);
     }
     both(200);
     EXPECT_TRUE(h->round().hasEnded());
