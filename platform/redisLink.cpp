@@ -40,6 +40,12 @@ double msSince(std::chrono::steady_clock::time_point t) {
 // The link whose socket is being read: the reply functions below run inside that read.
 thread_local RedisLink* tReading = nullptr;
 
+// Why a link is offline, as said on standard error. Only a connection that never opened is "not
+// reached": a server that took it and then answered wrongly or not at all says so.
+constexpr const char* kNotReached = "not reached";
+constexpr const char* kSilent = "the server does not answer";
+constexpr const char* kSlow = "the server answers too slowly";
+
 } // namespace
 
 // hiredis's own reply builders, with limits: the system library allocates whatever count a reply
@@ -153,11 +159,12 @@ void RedisLink::delWrite(void* self) { static_cast<RedisLink*>(self)->wantWrite_
 
 void RedisLink::startConnect(double nowMs) {
     nextAttemptMs_ = nowMs + opts_.retryMs;
+    reached_ = false;
     redisAsyncContext* ac = redisAsyncConnect(opts_.host.c_str(), opts_.port);
-    if (!ac) return;
-    if (ac->err) {
-        lastWhy_ = ac->errstr;
-        redisAsyncFree(ac);
+    if (!ac || ac->err) {
+        // A name that does not resolve, a refused port, no route: the server was not reached.
+        if (ac) redisAsyncFree(ac);
+        lastWhy_ = kNotReached;
         report();
         return;
     }
@@ -190,6 +197,7 @@ void RedisLink::startConnect(double nowMs) {
             return;
         }
         state_ = State::Online;
+        lastWhy_.clear();
         if (opts_.announce)
             std::fprintf(stderr, "game service: connected to redis://%s:%d\n", opts_.host.c_str(), opts_.port);
     });
@@ -197,24 +205,28 @@ void RedisLink::startConnect(double nowMs) {
 
 void RedisLink::onConnect(const redisAsyncContext* ac, int status) {
     auto* self = static_cast<RedisLink*>(ac->data);
-    if (!self || status == REDIS_OK) return;
-    // hiredis frees the context after this returns.
-    self->lastWhy_ = ac->errstr;
-    if (self->ac_ == ac) {
-        self->ac_ = nullptr;
-        self->state_ = State::Offline;
+    if (!self || self->ac_ != ac) return;
+    if (status == REDIS_OK) {
+        self->reached_ = true;
+        return;
     }
+    // hiredis frees the context after this returns.
+    self->lastWhy_ = kNotReached;
+    self->ac_ = nullptr;
+    self->state_ = State::Offline;
 }
 
 void RedisLink::onDisconnect(const redisAsyncContext* ac, int status) {
     auto* self = static_cast<RedisLink*>(ac->data);
-    if (!self) return;
+    // A connection dropped by dropConnection() has its reason already.
+    if (!self || self->ac_ != ac) return;
     if (self->refused_) self->lastWhy_ = self->refused_;
-    else if (status != REDIS_OK && ac->errstr) self->lastWhy_ = ac->errstr;
-    if (self->ac_ == ac) {
-        self->ac_ = nullptr;
-        self->state_ = State::Offline;
-    }
+    else if (!self->reached_) self->lastWhy_ = kNotReached;
+    else if (ac->err == REDIS_ERR_EOF) self->lastWhy_ = "the server closed the connection";
+    else if (status != REDIS_OK && ac->errstr[0]) self->lastWhy_ = ac->errstr;
+    else self->lastWhy_ = "the connection dropped";
+    self->ac_ = nullptr;
+    self->state_ = State::Offline;
 }
 
 void RedisLink::onReply(redisAsyncContext*, void* reply, void* privdata) {
@@ -264,7 +276,7 @@ void RedisLink::command(std::vector<std::string> args, Callback cb, double block
 }
 
 void RedisLink::dropConnection(const char* why) {
-    lastWhy_ = why;
+    lastWhy_ = why ? why : "";
     if (auto* ac = ac_) {
         ac_ = nullptr;
         redisAsyncFree(ac); // fails what is pending through onReply
@@ -275,12 +287,12 @@ void RedisLink::dropConnection(const char* why) {
 }
 
 void RedisLink::reconnectNow() {
-    if (ac_) dropConnection("reconnecting");
+    if (ac_) dropConnection(nullptr);
     nextAttemptMs_ = -1;
 }
 
 void RedisLink::close() {
-    if (ac_) dropConnection("closed");
+    if (ac_) dropConnection(nullptr);
     runDone();
     reported_ = false;
 }
@@ -310,12 +322,24 @@ void RedisLink::runDone() {
     }
 }
 
+bool RedisLink::replyUnderway() const {
+    if (!ac_) return false;
+    // Bytes read and not parsed yet, or an array begun (its first object made) and not finished.
+    const redisReader* r = ac_->c.reader;
+    return (r && r->len > r->pos) || owed_ < static_cast<long long>(inFlight_ + blocking_);
+}
+
 void RedisLink::report() {
     const bool online = state_ == State::Online;
-    if (reported_ && *reported_ == online) return;
-    if (opts_.announce && !online && (!reported_ || *reported_))
+    // The reason is said once it is known (not while a first attempt is still under way), and
+    // again only when it changes while offline.
+    if (online) said_.clear();
+    else if (opts_.announce && !lastWhy_.empty() && lastWhy_ != said_) {
         std::fprintf(stderr, "game service: redis://%s:%d is offline (%s)\n", opts_.host.c_str(), opts_.port,
-                     lastWhy_.empty() ? "not reached" : lastWhy_.c_str());
+                     lastWhy_.c_str());
+        said_ = lastWhy_;
+    }
+    if (reported_ && *reported_ == online) return;
     reported_ = online;
     if (stateListener_) stateListener_(online);
 }
@@ -332,11 +356,10 @@ void RedisLink::poll(double nowMs, double waitMs) {
         if (msSince(lastProgress_) > opts_.replyTimeoutMs) break;
     }
     if (ac_ && state_ == State::Connecting && msSince(connectStarted_) > opts_.connectTimeoutMs)
-        dropConnection("the connection timed out");
-    else if (ac_ && inFlight_ > 0 && msSince(lastProgress_) > opts_.replyTimeoutMs)
-        dropConnection("the server stopped answering");
-    else if (ac_ && blocking_ > 0 && std::chrono::steady_clock::now() > blockDeadline_)
-        dropConnection("the server stopped answering");
+        dropConnection(!reached_ ? kNotReached : replyUnderway() ? kSlow : kSilent);
+    else if (ac_ && ((inFlight_ > 0 && msSince(lastProgress_) > opts_.replyTimeoutMs) ||
+                     (blocking_ > 0 && std::chrono::steady_clock::now() > blockDeadline_)))
+        dropConnection(replyUnderway() ? kSlow : kSilent);
     if (!ac_ && state_ != State::Offline) state_ = State::Offline;
     runDone();
     report();

@@ -6,7 +6,8 @@
 // an absent value) and is tried again later; the password, when there is one, is sent first on
 // every connection and never written anywhere. Replies are built by functions of our own that
 // refuse what no answer of ours can be (a huge array, an oversized string, a reply nobody asked
-// for), so a server speaking garbage costs no more than a closed port.
+// for), so a server speaking garbage costs no more than a closed port. Why the link is offline is
+// said on standard error once it is known, and again only when it changes.
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -42,7 +43,7 @@ struct RedisLinkOptions {
     double connectTimeoutMs = 1500; // real time allowed for a connection to open
     double replyTimeoutMs = 3000;   // real time after which a silent server counts as gone
     double retryMs = 2000;          // game time between connection attempts
-    bool announce = true;           // say on standard error when it connects and when it goes offline
+    bool announce = true;           // say on standard error when it connects and why it is offline
 };
 
 // The most a reply may hold: items in all its arrays together, and bytes waiting to be parsed.
@@ -84,7 +85,8 @@ private:
     enum class State { Offline, Connecting, Online };
     struct Sent;
     void startConnect(double nowMs);
-    void dropConnection(const char* why);
+    void dropConnection(const char* why); // why: nullptr for a drop of our own, which has no reason
+    bool replyUnderway() const;
     void pump(int timeoutMs);
     void runDone();
     void report();
@@ -110,7 +112,9 @@ private:
     std::deque<std::pair<Callback, std::optional<RedisValue>>> done_;
     std::function<void(bool)> stateListener_;
     std::optional<bool> reported_;
-    std::string lastWhy_;
+    bool reached_ = false; // the current connection opened (the server took it)
+    std::string lastWhy_;  // why the link is offline; "" while online or not known yet
+    std::string said_;     // the reason said last, while offline
 };
 
 } // namespace plat

@@ -1,12 +1,17 @@
 // The game service on a Redis server of the test's own: games on separate data folders share the
 // boards, see each other in the picker, invite, meet in a room and exchange messages; what others
 // wrote there is checked before use; a server that goes away is offline and comes back.
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "../support/garbageListener.h"
@@ -100,6 +105,56 @@ struct RedisServiceTest : ::testing::Test {
 };
 
 using Rows = std::vector<std::pair<std::string, std::int64_t>>;
+
+// Standard error into a file while it lives, readable as it grows: a test waits for a line to be
+// said instead of guessing how long that takes.
+struct StderrFile {
+    std::filesystem::path path;
+    int saved = -1;
+    StderrFile() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "quillora-stderr-XXXXXX").string();
+        const int fd = ::mkstemp(tmpl.data());
+        path = tmpl;
+        std::fflush(stderr);
+        saved = ::dup(2);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~StderrFile() {
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+    StderrFile(const StderrFile&) = delete;
+    StderrFile& operator=(const StderrFile&) = delete;
+    std::string text() const {
+        std::ifstream f(path);
+        return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    }
+    // The reasons the game gave for being offline, in the order it said them.
+    std::vector<std::string> offline() const {
+        std::vector<std::string> out;
+        const std::string all = text(), mark = " is offline (";
+        for (size_t at = all.find(mark); at != std::string::npos; at = all.find(mark, at + 1)) {
+            const size_t from = at + mark.size(), end = all.find(")\n", from);
+            out.push_back(all.substr(from, end == std::string::npos ? std::string::npos : end - from));
+        }
+        return out;
+    }
+};
+
+// Moves the game on until `done`, or until a deadline far beyond what any step of it takes.
+template <class Done>
+bool until(Instance& g, Done done, double stepMs = 100) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        g.advance(stepMs);
+    }
+    return true;
+}
 
 struct ScratchDirPath {
     std::filesystem::path path;
@@ -475,30 +530,74 @@ TEST_F(RedisServiceTest, AnOpponentWhoseGameVanishesEndsTheMatch) {
 
 TEST_F(RedisServiceTest, APasswordGoesFirstAndAWrongOneStaysOfflineUnsaid) {
     ASSERT_EQ(server.run({"CONFIG", "SET", "requirepass", "s3cret-pw"}).text, "OK");
-    testing::internal::CaptureStderr();
     struct Case {
         const char* folder;
         const char* password;
         bool online;
+        const char* said;
     };
-    for (const Case c : {Case{"right", "s3cret-pw", true}, Case{"wrong", "not-it", false}, Case{"none", "", false}}) {
+    for (const Case c : {Case{"right", "s3cret-pw", true, nullptr},
+                         Case{"wrong", "not-it", false, "the server refused the password"},
+                         Case{"none", "", false, "the server asks for a password and none is configured"}}) {
         SCOPED_TRACE(c.folder);
         plat::ServicesOptions o;
         o.service = shared();
         o.service.password = c.password;
-        Instance g(base / c.folder, o);
-        g.advance(200);
-        EXPECT_EQ(gs(g).isOnline(), c.online);
-        std::optional<bool> ok;
-        gs(g).submitScore(g.services->config().leaderboardId("tournament", "google"), 5, [&](bool b) { ok = b; });
-        g.advance(200);
-        EXPECT_EQ(ok, c.online);
+        o.service.connectTimeoutMs = o.service.replyTimeoutMs = 60000; // only the server's answer decides
+        StderrFile err;
+        {
+            Instance g(base / c.folder, o);
+            ASSERT_TRUE(until(g, [&] { return gs(g).isOnline() || !err.offline().empty(); }));
+            EXPECT_EQ(gs(g).isOnline(), c.online);
+            std::optional<bool> ok;
+            gs(g).submitScore(g.services->config().leaderboardId("tournament", "google"), 5, [&](bool b) { ok = b; });
+            ASSERT_TRUE(until(g, [&] { return ok.has_value(); }));
+            EXPECT_EQ(ok, c.online);
+        }
+        const std::string said = err.text();
+        EXPECT_EQ(err.offline(), c.said ? std::vector<std::string>{c.said} : std::vector<std::string>{}) << said;
+        EXPECT_EQ(said.find("s3cret-pw"), std::string::npos) << "the password is never written out";
+        EXPECT_EQ(said.find("not-it"), std::string::npos);
     }
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("offline (the server refused the password)"), std::string::npos) << said;
-    EXPECT_NE(said.find("offline (the server asks for a password and none is configured)"), std::string::npos) << said;
-    EXPECT_EQ(said.find("s3cret-pw"), std::string::npos) << "the password is never written out";
-    EXPECT_EQ(said.find("not-it"), std::string::npos);
+}
+
+// What the game says of a server it cannot use: the reason, once it is known, said again only when
+// it changes, and "not reached" only while the server cannot be reached at all; the password never.
+TEST_F(RedisServiceTest, TheOfflineReasonIsSaidOnceKnownAndAgainOnlyWhenItChanges) {
+    ASSERT_EQ(server.run({"CONFIG", "SET", "requirepass", "s3cret-pw"}).text, "OK");
+    const std::string noPassword = "the server asks for a password and none is configured";
+    StderrFile err;
+    plat::ServicesOptions o;
+    o.service = shared();
+    // Long enough that only the server's answers decide.
+    o.service.connectTimeoutMs = o.service.replyTimeoutMs = 60000;
+    Instance g(base / "a", o);
+    ASSERT_TRUE(until(g, [&] { return !err.offline().empty(); }));
+    g.advance(6000); // three more attempts, the same answer
+    EXPECT_EQ(err.offline(), std::vector<std::string>{noPassword});
+
+    server.stop();
+    ASSERT_TRUE(until(g, [&] { return err.offline().size() >= 2 && err.offline().back() == "not reached"; }));
+    g.advance(6000);
+    auto said = err.offline();
+    // Stopped in the middle of an attempt, that connection says its own end first.
+    if (said.size() == 3 && said[1] != "not reached") said.erase(said.begin() + 1);
+    EXPECT_EQ(said, (std::vector<std::string>{noPassword, "not reached"}));
+
+    // Back, without a password now, then gone: the connection it had was reached, the next ones not.
+    const size_t before = err.offline().size();
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(until(g, [&] { return gs(g).isOnline(); }));
+    server.stop();
+    ASSERT_TRUE(until(g, [&] { return err.offline().size() >= before + 2; }));
+    g.advance(6000);
+    said = err.offline();
+    ASSERT_EQ(said.size(), before + 2) << err.text();
+    EXPECT_NE(said[before], "not reached");
+    EXPECT_EQ(said[before + 1], "not reached");
+    const std::string all = err.text();
+    EXPECT_NE(all.find("connected to " + server.address()), std::string::npos) << all;
+    EXPECT_EQ(all.find("s3cret-pw"), std::string::npos) << "the password is never written out";
 }
 
 // Two players in a room while the server stalls (stopped where it stands): what one sends into the
@@ -582,44 +681,52 @@ TEST_F(RedisServiceTest, AnIdleRoomCostsTheServerNextToNothingAndAMoveIsReadAtOn
 
 // Listeners that speak garbage where a server should be: an absurd array (which would make the
 // system library set aside a slot for each of two thousand million items), replies nobody asked
-// for (on which it would abort), a reply larger than any answer, nesting too deep. Each is refused
-// as soon as it is seen, said for what it is, and the game plays on offline.
+// for (on which it would abort), a reply larger than any answer, nesting too deep; and one that
+// never answers, one that starts an answer and never ends it. Each is refused as soon as it is
+// seen, said for what it is once however often it is tried, and the game plays on offline.
 TEST_F(RedisServiceTest, AGarbageServerIsRefusedForWhatItIs) {
+    // Where the bytes decide, the waits are long enough that only they do; where silence decides,
+    // short.
+    constexpr double kBytesDecide = 60000;
     struct Case {
         const char* name;
         std::string answer;
         const char* said;
+        double timeoutMs;
     };
     const Case cases[] = {
-        {"huge array", "*2147483647\r\n", "absurdly long reply"},
+        {"huge array", "*2147483647\r\n", "the server announced an absurdly long reply", kBytesDecide},
         {"arrays too long together", "*2\r\n*60000\r\n" + [] {
              std::string s;
              for (int i = 0; i < 60000; ++i) s += ":1\r\n";
              return s;
-         }() + "*60000\r\n", "absurdly long reply"},
-        {"unasked", "+PONG\r\n+OK\r\n:1\r\n", "a reply nobody asked for"},
-        {"huge string", "$2147483647\r\n" + std::string(17u << 20, 'x'), "oversized reply"},
-        {"deep", std::string("*1\r\n*1\r\n*1\r\n*1\r\n*1\r\n*1\r\n*1\r\n*1\r\n*1\r\n:1\r\n"), "offline"},
+         }() + "*60000\r\n", "the server announced an absurdly long reply", kBytesDecide},
+        {"unasked", "+PONG\r\n+OK\r\n:1\r\n", "the server sent a reply nobody asked for", kBytesDecide},
+        {"huge string", "$2147483647\r\n" + std::string(17u << 20, 'x'), "the server sent an oversized reply", kBytesDecide},
+        {"deep", "*1\r\n*1\r\n*1\r\n*1\r\n*1\r\n*1\r\n*1\r\n*1\r\n*1\r\n:1\r\n", "nested", kBytesDecide},
+        {"silent", "", "the server does not answer", 300},
+        {"never finishing", "$1000\r\nonly the start", "the server answers too slowly", 500},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         redistest::GarbageListener garbage(c.answer);
         plat::ServicesOptions o;
         ASSERT_EQ(plat::parseServiceAddress("redis://127.0.0.1:" + std::to_string(garbage.port()), o.service), "");
-        testing::internal::CaptureStderr();
+        o.service.connectTimeoutMs = o.service.replyTimeoutMs = c.timeoutMs;
+        StderrFile err;
         {
             Instance g(base / c.name, o);
             // Tried again, as it would a closed port, and never online.
-            for (int i = 0; i < 60 && garbage.connections() < 3; ++i) {
-                g.advance(500);
+            EXPECT_TRUE(until(g, [&] {
                 EXPECT_FALSE(gs(g).isOnline());
-            }
-            EXPECT_GE(garbage.connections(), 3);
+                return garbage.connections() >= 3;
+            }, 500));
             gs(g).showLeaderboards(g.services->config().leaderboardId("tournament", "google"));
             EXPECT_EQ(g.run("expect Game Network Offline\ntap Close"), "");
         }
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        const auto said = err.offline();
+        ASSERT_EQ(said.size(), 1u) << err.text().substr(0, 2000);
+        EXPECT_NE(said[0].find(c.said), std::string::npos) << said[0];
     }
 }
 
