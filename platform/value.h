@@ -1,9 +1,10 @@
 #pragma once
-// The records' value model: Lua-like values and tables. A table has 1-based
-// positional entries that may have holes (an absent entry is neither false nor
-// 0) and string-keyed fields. Tables are shared by pointer: the key-value store
-// hands every reader the same object, so a change through one holder is seen by
-// all of them.
+// The records' value model. A value is nothing (nil), a yes/no, a number (a
+// double, whole numbers included), a string or a table. A table holds positional
+// entries numbered from 1, which may have holes (an absent entry is neither false
+// nor 0), and fields named by strings. Tables are shared by pointer: the key-value
+// store hands every reader the same object, so a change through one holder is
+// seen by all of them.
 
 #include <cstddef>
 #include <cstdint>

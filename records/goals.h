@@ -20,7 +20,8 @@ const std::array<std::string_view, goals::kindCount>& goalTypes();
 int goalKindNumber(std::string_view kind);
 // The text the goals panel shows, with [x] and [y] still in it.
 std::string_view goalText(int kind);
-// `listOfChallenges`, in the order of the completion flags 16 to 21.
+// The six challenge runs by name, in the order of their completion flags (16 to 21): the one list
+// the goals and the statistics screen read.
 const std::array<std::string_view, 6>& listOfChallenges();
 
 // The level table of kinds 1 to 8 and 12; empty for the others.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "records/goals.h"
 #include "records/records.h"
 #include "scripts/menuKit/menuServices.h"
 
@@ -41,13 +42,14 @@ std::vector<StatRow> statRows(const plat::Table& st) {
     rows.push_back({"Avg Game Score", "Daily Play: " + formatTime(dailyAvg / 1000)});
     rows.push_back({"", "Time Attack: " + (e(11) != 0 && e(14) > 0 ? formatAverage(e(11) / e(14)) : whole(e(5)))});
     rows.push_back({"", "3 Strikes: " + (e(12) != 0 && e(15) > 0 ? formatAverage(e(12) / e(15)) : whole(e(6)))});
-    static const char* const names[6] = {"Obscure", "SandBox", "CrossWord", "Hell", "Enigma", "Combination"};
+    const auto& names = rec::listOfChallenges();
     rows.push_back({"Challenges Compl.", ""});
     bool first = true;
-    for (std::size_t c = 1; c <= 6; ++c) {
+    for (std::size_t c = 1; c <= names.size(); ++c) {
         if (e(rec::stats::challengeFlag(c)) == 0) continue;
-        if (first) rows.back().text = names[c - 1];
-        else rows.push_back({"", names[c - 1]});
+        const std::string name(names[c - 1]);
+        if (first) rows.back().text = name;
+        else rows.push_back({"", name});
         first = false;
     }
     return rows;

@@ -74,7 +74,7 @@ void ChallengeEnding::endStep(qround::RoundContext& r) {
     plat::SaveBatch batch(r.app().records().store());
     if (completed) {
         // The goal counts only while the run's flag is still 0, so it goes first.
-        r.app().decideGoals(false, "compCha", c.goalName);
+        r.app().decideGoals(false, "compCha", std::string(runName(run_)));
         r.statTable().set(c.statFlag, 1);
         r.markAch(c.achSlot);
         r.saveRecord(rec::keys::achTable);

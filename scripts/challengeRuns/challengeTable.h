@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "engine/display.h"
 #include "sceneNames.h"
@@ -16,7 +17,6 @@ inline constexpr std::size_t kRunCount = 6;
 // Paying for a card enters its run's scene (`challengeRun(run).scene`); Combo's rule draw comes first.
 struct ChallengeCard {
     Run run;
-    const char* name;          // under the card
     const char* picture;       // "images/<picture>.png"
     eng::Color intro;          // the disc that shrinks away at the build
     const char* overlayTitle;  // the rule overlay's title
@@ -35,9 +35,10 @@ struct ChallengeRun {
     int reward;              // coins paid back when completed: the entry price
     std::size_t statFlag;    // statTable completion flag
     std::size_t achSlot;     // achTable slot earned on completion
-    const char* goalName;    // the "compCha" goal's run name
     bool pacesAds;           // the results run the interstitial pacing
 };
 const ChallengeRun& challengeRun(Run run);
+// The run's name: under its card, and the one the goals know it by.
+std::string_view runName(Run run);
 
 } // namespace quill::challenges

@@ -52,7 +52,7 @@ void ChallengesMenu::build(eng::Group& view) {
         card->name = "card" + std::to_string(k + 1);
         const int number = int(k) + 1;
         onTapDo(card, [this, number] { showChallengeOps(number); });
-        auto name = label(view, cc.name, "GeosansLight", nameSize, x, y + radius + 0.8f * nameSize, kBlack);
+        auto name = label(view, std::string(runName(cc.run)), "GeosansLight", nameSize, x, y + radius + 0.8f * nameSize, kBlack);
         tag(name, "buttonText");
         setNightRole(name, NightRole::Text);
         name->alpha = 0;
