@@ -7,12 +7,13 @@
 // strategy, one band of rows per thread, in one pass from the ARGB frame. The floor is libpng at
 // level 1 with no row filter (so no filter search either) and zlib's default strategy, fed rows
 // already in RGB: the conversion from the frame, which the game's time includes, is not in it.
-// Unfiltered RGB repeats every three bytes, which run-length matching misses: libpng with the
-// run-length strategy and no filter is about four times slower and its file ten times larger, and
-// with the game's own settings (Up, run-length) it is slower than this floor too.
+// Unfiltered RGB repeats every three bytes, which run-length matching misses: on the play menu,
+// libpng with the run-length strategy and no filter was four to five times slower than this floor
+// and its file fifteen times larger; with the game's own settings (Up, run-length) it was a little
+// slower than this floor, and with its default filter search three to four times slower.
 #include <SDL.h>
-#include <benchmark/benchmark.h>
 #include <SDL_image.h>
+#include <benchmark/benchmark.h>
 #include <png.h>
 #include <time.h>
 #include <zlib.h>
