@@ -79,7 +79,7 @@ void BM_Screenshot(benchmark::State& state) {
         }
         shots.push_back(t.elapsed());
     }
-    if (static_cast<benchmark::IterationCount>(shots.size()) == state.iterations()) pngfloor::report(state, shots, file);
+    if (!state.error_occurred()) pngfloor::report(state, shots, file);
     std::error_code ec;
     std::filesystem::remove(file, ec);
 }

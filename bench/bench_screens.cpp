@@ -149,8 +149,8 @@ void BM_BareFrame(benchmark::State& state) {
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond);
 
 // The first frame after a screen was entered, its pictures decoded while the change ran (as in a
-// window; headless nothing else is drawn in between), as a multiple of the bare frame ("firstFrameXBare",
-// the mean of the runs). One game per run.
+// window; headless nothing else is drawn in between), as a multiple of the bare frame
+// ("firstFrameXBare", the mean of the runs). One game per run.
 void firstFrame(benchmark::State& state, const std::string& lines) {
     double total = 0, worst = 0;
     for (auto _ : state) {
@@ -197,7 +197,7 @@ void shotScreen(benchmark::State& state, const std::string& lines) {
         game.engine().advance(eng::Clock::kFrameMs);
         state.ResumeTiming();
     }
-    if (static_cast<benchmark::IterationCount>(shots.size()) == state.iterations()) pngfloor::report(state, shots, file);
+    if (!state.error_occurred()) pngfloor::report(state, shots, file);
     std::error_code ec;
     fs::remove(file, ec);
 }
