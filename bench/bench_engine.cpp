@@ -2,7 +2,9 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <vector>
 
+#include "bench/pngFloor.h"
 #include "engine/engine.h"
 
 namespace {
@@ -59,18 +61,30 @@ void BM_Build500ObjectsAndDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_Build500ObjectsAndDraw)->Unit(benchmark::kMillisecond);
 
-// A 1080 x 1920 screenshot of a busy frame, written as tests and scripts write them. Budget: 50 ms.
+// A 1080 x 1920 screenshot of a busy frame, written as tests and scripts write them (the frame is
+// drawn already, so this is the writing). Budget: 50 ms. Against libpng at its fastest on the same
+// pixels, in wall and process CPU time ("xLibpngWall", "xLibpngCpu"): the game's writer deflates
+// on "encodeThreads" threads.
 void BM_Screenshot(benchmark::State& state) {
     eng::Engine engine(fullHd());
     addMixedObjects(engine.stage(), 500);
     engine.draw();
     const auto file = std::filesystem::temp_directory_path() / "quillora-bench-shot.png";
-    for (auto _ : state)
-        if (!engine.screenshot(file)) state.SkipWithError("the screenshot was not written");
-    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
-    std::filesystem::remove(file);
+    std::vector<pngfloor::Cost> shots;
+    for (auto _ : state) {
+        const pngfloor::Timer t;
+        if (!engine.screenshot(file)) {
+            state.SkipWithError("the screenshot was not written");
+            break;
+        }
+        shots.push_back(t.elapsed());
+    }
+    if (!state.error_occurred()) pngfloor::report(state, shots, file);
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
 }
-BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond);
+// The CPU column counts the writer's helper threads too.
+BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_Step1000TweensAndTimers(benchmark::State& state) {
     eng::Engine engine(fullHd());

@@ -1,17 +1,18 @@
 // The cost of drawing each real screen at 1080 x 1920 in software, beside a bare SDL frame (clear and
-// present of the same size, no engine): every screen reports its frame time as a multiple of that
-// floor ("xBare"). A frame is one 1/60 s step of the game and its draw, so animations run as on a
-// device. First frames are timed on their own, and screenshots beside libpng's fastest encoding of
-// the same pixels ("xLibpng").
+// present of the same size, no engine), as a multiple of that floor:
+// - BM_Screen: the steady frame once the screen is in ("steadyXBare"), a 1/60 s step of the game and
+//   its draw, so animations run as on a device; only what changed is drawn again, so a still screen
+//   costs little.
+// - BM_FirstFrame: the first frame after the screen was entered ("firstFrameXBare"), which draws it
+//   whole.
+// - BM_Shot: a screenshot against libpng at its fastest writing the same pixels, in wall time and in
+//   the process's CPU time ("xLibpngWall", "xLibpngCpu"; the game's writer deflates on
+//   "encodeThreads" threads).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
-#include <SDL_image.h>
-#include <png.h>
 
 #include <algorithm>
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "engine/engine.h"
 #include "main.h"
 #include "bench/benchScreens.h"
+#include "bench/pngFloor.h"
 #include "platform/fonts.h"
 #include "platform/json.h"
 #include "platform/services.h"
@@ -58,49 +60,6 @@ double bareFrameMs() {
         return best;
     }();
     return ms;
-}
-
-// libpng at compression level 1, row by row, as a plain program would write the frame.
-bool writeLibpng(const SDL_Surface& rgb, std::FILE* f) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_compression_level(png, 1);
-    png_set_IHDR(png, info, rgb.w, rgb.h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < rgb.h; ++y) png_write_row(png, static_cast<png_bytep>(rgb.pixels) + y * rgb.pitch);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-// Milliseconds for libpng to write the picture in `file` again at level 1: the floor of a
-// screenshot of the same pixels (the quickest of a few runs).
-double libpngMs(const fs::path& file) {
-    SDL_Surface* loaded = IMG_Load(file.string().c_str());
-    if (!loaded) return 0;
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
-    SDL_FreeSurface(loaded);
-    const auto out = fs::temp_directory_path() / "quillora-bench-libpng.png";
-    double best = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        const double t0 = nowMs();
-        std::FILE* f = std::fopen(out.c_str(), "wb");
-        if (!f) break;
-        const bool ok = writeLibpng(*rgb, f);
-        std::fclose(f);
-        if (!ok) break;
-        best = std::min(best, nowMs() - t0);
-    }
-    SDL_FreeSurface(rgb);
-    std::error_code ec;
-    fs::remove(out, ec);
-    return best;
 }
 
 // A returning player's game on a scratch data folder, driven to one screen.
@@ -148,8 +107,9 @@ private:
     std::unique_ptr<eng::Driver> driver_;
 };
 
-// Frames of the engine's current screen, each a 1/60 s step and its draw; "xBare" is one frame as a
-// multiple of the bare frame. A few seconds of play, so the screen stays the same screen.
+// Frames of the engine's current screen once it is in, each a 1/60 s step and its draw;
+// "steadyXBare" is one frame as a multiple of the bare frame. A few seconds of play, so the screen
+// stays the same screen.
 void drawFrames(benchmark::State& state, eng::Engine& engine) {
     engine.draw();  // the first frame is timed apart (BM_FirstFrame)
     const double t0 = nowMs();
@@ -158,7 +118,7 @@ void drawFrames(benchmark::State& state, eng::Engine& engine) {
         engine.draw();
     }
     const double perFrame = (nowMs() - t0) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
-    state.counters["xBare"] = perFrame / bareFrameMs();
+    state.counters["steadyXBare"] = perFrame / bareFrameMs();
 }
 
 void drawScreen(benchmark::State& state, const std::string& lines) {
@@ -189,7 +149,8 @@ void BM_BareFrame(benchmark::State& state) {
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond);
 
 // The first frame after a screen was entered, its pictures decoded while the change ran (as in a
-// window; headless nothing else is drawn in between). One game per run.
+// window; headless nothing else is drawn in between), as a multiple of the bare frame
+// ("firstFrameXBare", the mean of the runs). One game per run.
 void firstFrame(benchmark::State& state, const std::string& lines) {
     double total = 0, worst = 0;
     for (auto _ : state) {
@@ -210,11 +171,12 @@ void firstFrame(benchmark::State& state, const std::string& lines) {
         game.reset();
         state.ResumeTiming();
     }
-    state.counters["xBare"] = total / double(state.iterations()) / bareFrameMs();
-    state.counters["worstMs"] = worst;
+    state.counters["firstFrameXBare"] = total / double(state.iterations()) / bareFrameMs();
+    state.counters["firstFrameWorstMs"] = worst;
 }
 
 // A screenshot of a real screen, as a test or script takes it: the frame is drawn, then written.
+// The medians of the shots in wall and process CPU time, against libpng's on the last shot's pixels.
 void shotScreen(benchmark::State& state, const std::string& lines) {
     Game game;
     if (std::string err = game.run(lines); !err.empty()) {
@@ -222,16 +184,21 @@ void shotScreen(benchmark::State& state, const std::string& lines) {
         return;
     }
     const auto file = fs::temp_directory_path() / "quillora-bench-screen.png";
-    const double t0 = nowMs();
+    std::vector<pngfloor::Cost> shots;
     for (auto _ : state) {
-        if (!game.engine().screenshot(file)) state.SkipWithError("the screenshot was not written");
+        const pngfloor::Timer t;
+        if (!game.engine().screenshot(file)) {
+            state.SkipWithError("the screenshot was not written");
+            break;
+        }
+        shots.push_back(t.elapsed());
         // A frame of the game between shots, as a script's wait gives.
+        state.PauseTiming();
         game.engine().advance(eng::Clock::kFrameMs);
+        state.ResumeTiming();
     }
-    const double perShot = (nowMs() - t0) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    if (!state.error_occurred()) pngfloor::report(state, shots, file);
     std::error_code ec;
-    state.counters["bytes"] = static_cast<double>(fs::file_size(file, ec));
-    state.counters["xLibpng"] = perShot / libpngMs(file);
     fs::remove(file, ec);
 }
 
@@ -250,10 +217,13 @@ void registerAll() {
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
     }
+    // The CPU column counts the writer's helper threads too.
     benchmark::RegisterBenchmark("BM_Shot/PlayMenu", [](benchmark::State& s) { shotScreen(s, kToPlayMenu); })
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime();
     benchmark::RegisterBenchmark("BM_Shot/ResultsOverlay", [](benchmark::State& s) { shotScreen(s, kToResults); })
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime();
 }
 
 } // namespace

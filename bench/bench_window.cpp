@@ -6,8 +6,8 @@
 //   runs taken in turn.
 // - BM_WindowScreen/<screen>: each screen entered in a fresh game, as a player gets there; the
 //   longest frame from the tap or scene change that enters it until it has settled ("enterWorstMs",
-//   two refreshes are 33.4 ms), then the CPU a frame once it shows, against the bare window's
-//   ("xBareWindow").
+//   two refreshes are 33.4 ms), then the steady CPU a frame once it shows, against the bare window's
+//   ("steadyXBareWindow").
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -332,8 +332,8 @@ void windowScreen(benchmark::State& state, const std::string& lines) {
         if (g.size() > from + 10) cpu = (g.back().second - g[from].second) / double(g.size() - 1 - from);
     }
     state.counters["enterWorstMs"] = worst;
-    state.counters["cpuMsPerFrame"] = cpu;
-    state.counters["xBareWindow"] = bareCpuMsPerFrame() > 0 ? cpu / bareCpuMsPerFrame() : 0;
+    state.counters["steadyCpuMsPerFrame"] = cpu;
+    state.counters["steadyXBareWindow"] = bareCpuMsPerFrame() > 0 ? cpu / bareCpuMsPerFrame() : 0;
 }
 
 void BM_WindowBare(benchmark::State& state) {

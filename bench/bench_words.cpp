@@ -89,7 +89,7 @@ void BM_LoadLists(benchmark::State& state) {
     const double one = median(ms[1]);
     for (int n : sizes) {
         state.counters["ms" + std::to_string(n)] = median(ms[n]);
-        if (n > 1) state.counters["x" + std::to_string(n)] = median(ms[n]) / one;
+        if (n > 1) state.counters[std::string("x").append(std::to_string(n))] = median(ms[n]) / one;
     }
 }
 BENCHMARK(BM_LoadLists)->Unit(benchmark::kMillisecond)->Iterations(21);

@@ -17,7 +17,7 @@ namespace plat {
 
 namespace {
 
-std::string pad2(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string pad2(int n) { return std::string(n < 10 ? "0" : "").append(std::to_string(n)); }
 
 constexpr char kOffline[] = "Game Network Offline";
 

@@ -59,7 +59,7 @@ bool System::openURL(const std::string& url) {
 
 void System::vibrate(const std::vector<int>& patternMs) {
     std::string line = "vibrate";
-    for (size_t i = 0; i < patternMs.size(); ++i) line += (i ? "," : " ") + std::to_string(patternMs[i]);
+    for (size_t i = 0; i < patternMs.size(); ++i) line.append(i ? "," : " ").append(std::to_string(patternMs[i]));
     log_.logCall(line);
 }
 

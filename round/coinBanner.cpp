@@ -63,8 +63,8 @@ void CoinBanner::parts(eng::Group& view, double oldTotal) {
     showAvatar(view);
     showBalance(view, oldTotal);
 
-    gain_ = eng::newText(view, {.text = "+" + std::to_string(coins_), .font = "Valera Round", .size = W / 18, .x = cx,
-                                .y = panel_->y + side / 2.5f});
+    gain_ = eng::newText(view, {.text = std::string("+").append(std::to_string(coins_)), .font = "Valera Round",
+                                .size = W / 18, .x = cx, .y = panel_->y + side / 2.5f});
     gain_->setFillColor(g.mainCo);
     gain_->setTag("themeType", "titleText");
     gain_->name = "coinGain";
@@ -119,7 +119,7 @@ void CoinBanner::countStep() {
     bool final = false;
     if (left_ > 0) {
         balance_->setText(whole(oldTotal_ + (coins_ - left_)));
-        gain_->setText("+" + std::to_string(left_ - 1));
+        gain_->setText(std::string("+").append(std::to_string(left_ - 1)));
         --left_;
     } else {
         gain_->setText("+0");

@@ -50,7 +50,7 @@ public:
     std::string clockText(const std::string& time) const override { return "Time: " + time; }
     std::string wordsText(int words, int outOf) const override {
         if (o_.wordsLeftFrom > 0) words = o_.wordsLeftFrom - words;
-        return "Words: " + std::to_string(words) + (outOf > 0 ? "/" + std::to_string(outOf) : "");
+        return "Words: " + std::to_string(words) + (outOf > 0 ? std::string("/").append(std::to_string(outOf)) : "");
     }
     std::string scoreText(int score) const override { return "Score: " + std::to_string(score); }
 
