@@ -11,7 +11,6 @@ struct Device {
     std::string platformName = "Android"; // "Android", "iPhone OS"
     std::string model = "Quillora Phone";
     std::string targetStore = "google";   // "google", "apple", "amazon"
-    std::string environment = "device";
     std::string osVersion = "13";
     int safeAreaTop = 0; // the safe area's top edge in pixels
 };

@@ -62,11 +62,6 @@ bool Handle::isActive() const {
     return t && !t->done;
 }
 
-bool Handle::isPaused() const {
-    auto t = task_.lock();
-    return t && !t->done && t->paused;
-}
-
 Handle Scheduler::add(std::shared_ptr<Task> t) {
     t->clock = &clock_;
     Handle h{t};
@@ -126,14 +121,6 @@ void Scheduler::cancelAll() {
         tasks_.clear();
         incoming_.clear();
     }
-}
-
-void Scheduler::pauseAll() {
-    for (auto& t : tasks_) Handle(t).pause();
-}
-
-void Scheduler::resumeAll() {
-    for (auto& t : tasks_) Handle(t).resume();
 }
 
 void Scheduler::setPaused(bool paused) {

@@ -24,7 +24,6 @@ public:
     void resume();
     // Still scheduled (not finished, not cancelled).
     bool isActive() const;
-    bool isPaused() const;
     explicit operator bool() const { return isActive(); }
 
 private:
@@ -62,12 +61,9 @@ public:
     // Cancels every tween on the target.
     void cancelTweensOf(const DisplayObject* target);
     void cancelAll();
-    void pauseAll();
-    void resumeAll();
     // Holds every timer and tween as one (frame listeners keep running, so a watcher can lift the hold);
     // work added while held starts held. Lifting it shifts each schedule by the time it was held.
     void setPaused(bool paused);
-    bool isPaused() const { return paused_; }
     // Runs what is due at the clock's current time. Work added while stepping starts next step.
     void step();
     size_t liveCount() const;

@@ -14,7 +14,6 @@ float ScrollView::maxScroll() const {
     return std::max(0.f, h + opts_.bottomPadding - opts_.height);
 }
 
-void ScrollView::scrollTo(float y) { content_->y = -std::clamp(y, 0.f, maxScroll()); }
 
 bool ScrollView::containsLocal(Point p) const {
     return p.x >= 0 && p.x <= opts_.width && p.y >= 0 && p.y <= opts_.height;

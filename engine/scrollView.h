@@ -23,7 +23,6 @@ public:
     void setBottomPadding(float p) { opts_.bottomPadding = p; }
     // Scroll offset: 0 at the top, positive further down.
     float scrollY() const { return -content_->y; }
-    void scrollTo(float y);
     float maxScroll() const;
     bool containsLocal(Point p) const override;
     std::optional<Bounds> clipRect() const override;

@@ -78,7 +78,6 @@ bool Purchases::init(StoreListener listener) {
 
 void Purchases::setListener(StoreListener listener) { listener_ = std::move(listener); }
 
-std::vector<Product> Purchases::products() const { return config_.products(); }
 
 void Purchases::deliver(Transaction t) {
     log_.logCall("purchase " + t.productIdentifier + " " + t.state + " tx=" +

@@ -55,8 +55,6 @@ public:
     // Whether the device allows purchases (Apple's switch); true by default.
     bool canMakePurchases() const { return canPurchase_; }
     void setCanMakePurchases(bool on) { canPurchase_ = on; }
-    // The products on sale (the configured packs).
-    std::vector<Product> products() const;
 
     // Opens the sheet for the product. "Buy" delivers "purchased" (or "failed" with the fail
     // setting), "Cancel" delivers "cancelled". An unknown product id, a store not started, or a

@@ -21,7 +21,6 @@ std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); 
 } // namespace
 
 void Random::fixSeed(std::optional<std::uint64_t> n) { fixedSeedSlot() = n; }
-std::optional<std::uint64_t> Random::fixedSeed() { return fixedSeedSlot(); }
 
 void Random::seed(std::uint64_t s) {
     std::uint64_t x = s;

@@ -33,7 +33,6 @@ public:
 
     // The process-wide fixed seed; nullopt turns it off.
     static void fixSeed(std::optional<std::uint64_t> n);
-    static std::optional<std::uint64_t> fixedSeed();
 
 private:
     std::array<std::uint64_t, 4> s_{};

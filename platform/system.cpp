@@ -15,7 +15,6 @@ System::~System() = default;
 
 std::string System::platformName() const { return engine_.device().platformName; }
 std::string System::model() const { return engine_.device().model; }
-std::string System::environment() const { return engine_.device().environment; }
 std::string System::osVersion() const { return engine_.device().osVersion; }
 float System::safeAreaY() const { return static_cast<float>(engine_.device().safeAreaTop); }
 
@@ -36,12 +35,6 @@ void System::suspend() {
 void System::resume() {
     log_.logCall("applicationResume");
     engine_.emitSystemEvent("applicationResume");
-}
-
-void System::exitApp() {
-    log_.logCall("exit");
-    engine_.emitSystemEvent("applicationExit");
-    engine_.requestQuit();
 }
 
 bool System::openURL(const std::string& url) {

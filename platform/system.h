@@ -26,7 +26,6 @@ public:
     std::string model() const;
     // "google", "apple", "amazon" (or whatever the build names).
     const std::string& targetStore() const { return store_; }
-    std::string environment() const;
     std::string osVersion() const;
     // The safe area's top-left corner in screen pixels (x is always 0 here).
     float safeAreaX() const { return 0; }
@@ -39,8 +38,6 @@ public:
     void applicationStarted();
     void suspend(); // "applicationSuspend"
     void resume();  // "applicationResume"
-    // Sends "applicationExit" and asks the engine to quit. Logs "exit".
-    void exitApp();
 
     // Opens a configured link in the browser (in a window; headless only logged). Returns false and
     // logs "url refused <url>" for a URL that is none of the configured links. Logs "url <url>".

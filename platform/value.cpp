@@ -102,7 +102,6 @@ const Value& Table::field(std::string_view name) const {
     return it == fields_.end() ? kNil : it->second;
 }
 
-bool Table::hasField(std::string_view name) const { return fields_.find(name) != fields_.end(); }
 
 void Table::setField(std::string name, Value v) {
     if (v.isNil())

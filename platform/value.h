@@ -84,7 +84,6 @@ public:
 
     // String-keyed fields.
     const Value& field(std::string_view name) const;
-    bool hasField(std::string_view name) const;
     void setField(std::string name, Value v);  // nil removes
     double numField(std::string_view name, double def = 0) const { return field(name).asNumber(def); }
     std::string strField(std::string_view name, std::string def = "") const { return field(name).asString(std::move(def)); }

@@ -76,7 +76,6 @@ bool slotMet(const Table& g, int s) {
 
 } // namespace
 
-const std::array<std::string_view, goals::kindCount>& goalTypes() { return kKinds; }
 const std::array<std::string_view, 6>& listOfChallenges() { return kChallenges; }
 
 int goalKindNumber(std::string_view kind) {

@@ -14,9 +14,7 @@
 
 namespace rec {
 
-// `goalTypes`: the kind names; a kind's number is its 1-based position.
-const std::array<std::string_view, goals::kindCount>& goalTypes();
-// 1..14, or 0 for a name that is no kind.
+// A kind's number: its 1-based position among the kind names, 1..14, or 0 for a name that is no kind.
 int goalKindNumber(std::string_view kind);
 // The text the goals panel shows, with [x] and [y] still in it.
 std::string_view goalText(int kind);

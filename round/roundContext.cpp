@@ -9,7 +9,6 @@ const ModeSettings& RoundContext::settings() const { return round_.settings(); }
 quill::App& RoundContext::app() { return round_.app(); }
 quill::Globals& RoundContext::g() { return round_.g(); }
 plat::Table& RoundContext::statTable() { return round_.statTable(); }
-plat::Table& RoundContext::achTable() { return round_.achTable(); }
 plat::Table& RoundContext::themeTable() { return round_.themeTable(); }
 void RoundContext::markAch(std::size_t slot) { round_.markAch(slot); }
 void RoundContext::saveRecord(const char* key) { round_.saveRecord(key); }
@@ -31,8 +30,6 @@ bool RoundContext::isValidWord(const std::string& guess) const {
 bool RoundContext::isPoolWord(const std::string& guess) const { return checkDictionary(state.listOfWordsDup, guess, state.word.choseWord); }
 bool RoundContext::isDictionaryWord(const std::string& guess) const { return round_.dictionary().contains(toUpperWord(guess)); }
 void RoundContext::showLines() { round_.showLines(); }
-void RoundContext::beginPlay() { round_.beginPlay(); }
-void RoundContext::endGame() { round_.killClock(); }
 const WordList& RoundContext::dictionary() const { return round_.dictionary(); }
 const RoundLook& RoundContext::look() const { return round_.look(); }
 SeededGenerator& RoundContext::seeded() {

@@ -27,7 +27,6 @@ public:
     quill::App& app();
     quill::Globals& g();
     plat::Table& statTable();
-    plat::Table& achTable();
     plat::Table& themeTable();
     void markAch(std::size_t slot);  // "UnlockMe" in the live table, not saved
     void saveRecord(const char* key);
@@ -54,9 +53,6 @@ public:
     bool isDictionaryWord(const std::string& guess) const;
     // The clock, words and score lines as the state has them now.
     void showLines();
-    // A deferred start's first deal and clock; the end of the game through the normal end.
-    void beginPlay();
-    void endGame();
     // "fiveWordList.txt", upper case.
     const WordList& dictionary() const;
     bool allAtMostOneGuess() const;

@@ -27,7 +27,6 @@ WordRound::WordRound(quill::GameScene& scene, ModeSettings settings)
     : scene_(scene), settings_(std::move(settings)), steps_(scene.app().engine().clock()) {}
 WordRound::~WordRound() = default;
 
-bool WordRound::isIPadClass() const { return layout().iPadClass; }
 
 // ---------------------------------------------------------------- load
 

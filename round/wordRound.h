@@ -80,7 +80,6 @@ public:
     // New settings for the next build (a screen whose rules are known only when it is entered).
     void reconfigure(ModeSettings settings) { settings_ = std::move(settings); }
     plat::Table& statTable() { return *statTable_; }
-    plat::Table& achTable() { return *achTable_; }
     plat::Table& themeTable() { return *themeTable_; }
     void markAch(std::size_t slot);  // "UnlockMe" in the live table, not saved
     void saveRecord(const char* key);
@@ -101,7 +100,6 @@ public:
     eng::Group& group() { return *view_; }
     eng::Scheduler& sched() { return scene_.sched(); }
     const ScreenLayout& layout() const { return scene_.app().screen(); }
-    bool isIPadClass() const;
     // Takes the bank tiles out of play.
     void freezeTiles();
     // Stops the round's steps and their pause watch (leaving the results).

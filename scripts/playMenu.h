@@ -21,8 +21,6 @@ public:
     void build(eng::Group& view) override;
 
     menus::RoomLobby& lobby() { return lobby_; }
-    // True while the daily marker (blink and wobble) runs.
-    bool markerRunning() const { return blink_.isActive(); }
 
 private:
     void leave(const std::string& scene, eng::Effect effect, int clicks);

@@ -45,7 +45,6 @@ public:
     void endStep(qround::RoundContext& r);
 
     const ChallengeRun& info() const { return challengeRun(run_); }
-    int myCValue() const { return myCValue_; }
     // 1 completed, 0 failed, -1 before the end.
     int result() const { return result_; }
 

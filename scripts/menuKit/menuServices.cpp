@@ -91,9 +91,6 @@ void pauseMusic(App& app) {
 void playMusic(App& app) {
     if (app.g.music) app.g.music->play();
 }
-void stopMusic(App& app) {
-    if (app.g.music) app.g.music->stop();
-}
 
 long long randomInt(App& app, long long lo, long long hi) { return S(app).random().range(lo, hi); }
 double randomFraction(App& app) { return S(app).random().fraction(); }

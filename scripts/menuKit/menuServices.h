@@ -52,7 +52,6 @@ float bannerHeight(App& app);
 // The playlist.
 void pauseMusic(App& app);
 void playMusic(App& app);
-void stopMusic(App& app);
 
 // Random draws of the general generator.
 long long randomInt(App& app, long long lo, long long hi);
