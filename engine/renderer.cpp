@@ -17,18 +17,13 @@
 #include "engine/assetCache.h"
 #include "engine/clock.h"
 #include "engine/pngWriter.h"
+#include "engine/renderParts.h"
 
 namespace eng {
 
 namespace {
 
-constexpr size_t kMaxTextures = 768;
-
 Uint8 to8(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
-
-SDL_Surface* newArgb(int w, int h) {
-    return SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, SDL_PIXELFORMAT_ARGB8888);
-}
 
 // Signed distance from p (relative to the centre) to a rounded box of half size (hx, hy) and radius r.
 float roundedBoxDistance(float px, float py, float hx, float hy, float r) {
@@ -81,7 +76,6 @@ SDL_Surface* makeMask(int w, int h, float r, float strokeW, int pad, bool ring) 
 
 namespace {
 
-constexpr size_t kMinTextureBytes = size_t{24} << 20;
 constexpr size_t kMaxSnapshotBytes = size_t{12} << 20;
 
 // 64-bit FNV-1a over what decides an object's pixels.
@@ -109,8 +103,9 @@ bool isTurned(float rot) { return std::fmod(std::fabs(rot), 360.f) != 0.f; }
 
 } // namespace
 
-Renderer::Renderer(SDL_Renderer* r, SDL_Surface* target, int w, int h, AssetCache& a, bool owns)
-    : sdl_(r), target_(target), w_(w), h_(h), assets_(a), owns_(owns), clip_{0, 0, w, h} {}
+Renderer::Renderer(SDL_Renderer* r, SDL_Surface* target, int w, int h, AssetCache& a, bool owns, bool software)
+    : sdl_(r), target_(target), software_(software), w_(w), h_(h), assets_(a), owns_(owns),
+      textures_(r, software, target != nullptr, w, h), clip_{0, 0, w, h} {}
 
 std::unique_ptr<Renderer> Renderer::offscreen(int width, int height, AssetCache& assets) {
     SDL_Surface* s = newArgb(width, height);
@@ -120,7 +115,7 @@ std::unique_ptr<Renderer> Renderer::offscreen(int width, int height, AssetCache&
         SDL_FreeSurface(s);
         return nullptr;
     }
-    return std::unique_ptr<Renderer>(new Renderer(r, s, width, height, assets, true));
+    return std::unique_ptr<Renderer>(new Renderer(r, s, width, height, assets, true, true));
 }
 
 std::unique_ptr<Renderer> Renderer::window(SDL_Window* win, int width, int height, AssetCache& assets) {
@@ -128,9 +123,9 @@ std::unique_ptr<Renderer> Renderer::window(SDL_Window* win, int width, int heigh
     if (!r) r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
     if (!r) return nullptr;
     SDL_RenderSetLogicalSize(r, width, height);
-    auto out = std::unique_ptr<Renderer>(new Renderer(r, nullptr, width, height, assets, true));
     SDL_RendererInfo info{};
-    out->software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    const bool software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    auto out = std::unique_ptr<Renderer>(new Renderer(r, nullptr, width, height, assets, true, software));
     // The frame is kept in a texture, so a frame where little changed redraws only that.
     if (info.flags & SDL_RENDERER_TARGETTEXTURE)
         out->frameTex_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
@@ -140,111 +135,10 @@ std::unique_ptr<Renderer> Renderer::window(SDL_Window* win, int width, int heigh
 Renderer::~Renderer() {
     dropPremade();
     for (auto& [o, snap] : snapshots_) dropSnapshot(snap);
-    for (auto& [k, t] : textures_) release(t);
+    textures_.clear();
     if (frameTex_) SDL_DestroyTexture(frameTex_);
     if (owns_ && sdl_) SDL_DestroyRenderer(sdl_);
     if (target_) SDL_FreeSurface(target_);
-}
-
-Renderer::Tex* Renderer::cached(const std::string& key) {
-    auto it = textures_.find(key);
-    if (it == textures_.end()) return nullptr;
-    lru_.splice(lru_.begin(), lru_, it->second.lru);
-    it->second.used = frameNo_;
-    return &it->second;
-}
-
-void Renderer::release(Tex& t) {
-    if (t.tex) SDL_DestroyTexture(t.tex);
-    if (t.surf) SDL_FreeSurface(t.surf);
-    t.tex = nullptr;
-    t.surf = nullptr;
-}
-
-bool Renderer::makeTexture(Tex& t, SDL_Surface* s) {
-    t.tex = SDL_CreateTextureFromSurface(sdl_, s);
-    if (!t.tex) return false;
-    SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
-    return true;
-}
-
-Renderer::Tex* Renderer::store(const std::string& key, SDL_Surface* s, bool give) {
-    Tex t;
-    if (s) {
-        t.w = s->w;
-        t.h = s->h;
-        t.bytes = static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4;
-        if (direct()) {
-            // Kept as pixels: the frame's own blend draws them (see blendSurface).
-            t.surf = give && s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s
-                                                                            : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-            if (t.surf != s && give) SDL_FreeSurface(s);
-        } else {
-            makeTexture(t, s);
-            if (give) SDL_FreeSurface(s);
-        }
-    }
-    // Bounded by a few screens' worth: what the screens before this one alone used goes first,
-    // and never what this frame draws.
-    const size_t cap = std::max(kMinTextureBytes, 6 * static_cast<size_t>(w_) * static_cast<size_t>(h_) * 4);
-    while (!lru_.empty() && (lru_.size() >= kMaxTextures || texBytes_ + t.bytes > cap)) {
-        auto victim = textures_.find(lru_.back());
-        if (victim != textures_.end() && victim->second.used == frameNo_) break;
-        if (victim != textures_.end()) {
-            release(victim->second);
-            texBytes_ -= victim->second.bytes;
-            textures_.erase(victim);
-        }
-        lru_.pop_back();
-    }
-    lru_.push_front(key);
-    t.lru = lru_.begin();
-    t.used = frameNo_;
-    texBytes_ += t.bytes;
-    return &(textures_[key] = t);
-}
-
-Renderer::Tex* Renderer::texture(const std::string& key, const Maker& make, const int* src, int W, int H) {
-    auto made = [&](const std::string& as, auto&& shape) -> Tex* {
-        bool owned = false;
-        SDL_Surface* s = make(owned);
-        SDL_Surface* out = s ? shape(s) : nullptr;
-        Tex* t = store(as, out, out && (out != s || owned));
-        if (s && owned && out != s) SDL_FreeSurface(s);
-        return t;
-    };
-    if (!software_ || W < 0) {
-        if (Tex* t = cached(key)) return t;
-        return made(key, [](SDL_Surface* s) { return s; });
-    }
-    // Software: the texture is the picture already at its drawn size. SDL would stretch it the
-    // same way (linear, into a surface of the drawn size) at every copy, and a one to one copy
-    // also draws the same pixels when a clip cuts it.
-    if (!src)
-        if (Tex* t = cached(key); t && t->w == W && t->h == H) return t;
-    std::string sized = key + "#" + std::to_string(W) + "x" + std::to_string(H);
-    if (src) sized += "@" + std::to_string(src[0]) + "," + std::to_string(src[1]) + "," + std::to_string(src[2]) + "," +
-                      std::to_string(src[3]);
-    if (Tex* t = cached(sized)) return t;
-    return made(sized, [&](SDL_Surface* s) -> SDL_Surface* {
-        SDL_Rect sr{0, 0, s->w, s->h};
-        if (src) {
-            const SDL_Rect want{src[0], src[1], src[2], src[3]};
-            if (!SDL_IntersectRect(&want, &sr, &sr)) return nullptr;
-        }
-        if (sr.x == 0 && sr.y == 0 && sr.w == s->w && sr.h == s->h && W == s->w && H == s->h) return s;
-        SDL_Surface* out = newArgb(W, H);
-        if (!out) return nullptr;
-        if (sr.w == W && sr.h == H) {
-            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-            SDL_BlitSurface(s, &sr, out, nullptr);
-            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
-        } else {
-            SDL_SoftStretchLinear(s, &sr, out, nullptr);
-        }
-        return out;
-    });
 }
 
 namespace {
@@ -259,10 +153,10 @@ std::string textKey(const Text& tx) {
 
 Renderer::Tex* Renderer::textTex(const Text& tx) {
     const std::string key = textKey(tx);
-    if (Tex* t = cached(key)) return t;
+    if (Tex* t = textures_.cached(key)) return t;
     SDL_Surface* surf = assets_.renderText(tx.font(), static_cast<int>(std::lround(tx.fontSize())), tx.text(),
                                            static_cast<int>(tx.boxWidth()), tx.align());
-    return store(key, surf, true);
+    return textures_.store(key, surf, true);
 }
 
 // The masks of a shape that is not a plain rect, sized as the shape covers the screen.
@@ -618,6 +512,7 @@ void Renderer::drawFrame(std::initializer_list<const Group*> layers, const Clock
     clock_ = &clock;
     stats_ = {};
     ++frameNo_;
+    textures_.setFrame(frameNo_);
     items_.clear();
     const PixRect screen{0, 0, w_, h_};
     for (const Group* g : layers)
@@ -978,12 +873,12 @@ void Renderer::drawTextured(const std::string& key, const Maker& make, const int
     if (software_) {
         const int W = static_cast<int>(dst.w), H = static_cast<int>(dst.h);
         if (W <= 0 || H <= 0) return;
-        t = (known && !src && known->w == W && known->h == H) ? known : texture(key, make, src, W, H);
+        t = (known && !src && known->w == W && known->h == H) ? known : textures_.texture(key, make, src, W, H);
         dst.w = static_cast<float>(W);
         dst.h = static_cast<float>(H);
         src = nullptr;
     } else {
-        t = known ? known : texture(key, make, src, -1, -1);
+        t = known ? known : textures_.texture(key, make, src, -1, -1);
     }
     if (!t || !t->ready() || dryRun_) return;
     if (t->surf) {
@@ -994,7 +889,7 @@ void Renderer::drawTextured(const std::string& key, const Maker& make, const int
             return;
         }
         // Turned or mirrored: SDL's copy does that.
-        if (!t->tex && !makeTexture(*t, t->surf)) return;
+        if (!t->tex && !textures_.makeTexture(*t, t->surf)) return;
     }
     SDL_SetTextureColorMod(t->tex, to8(tint.r), to8(tint.g), to8(tint.b));
     SDL_SetTextureAlphaMod(t->tex, to8(it.alpha * tint.a));
@@ -1078,8 +973,7 @@ Renderer::Tex* Renderer::animatedMask(const Item& it, const MaskSpec& m, const S
     use.asked = m.key;
     use.seen = frameNo_;
     if (near) {
-        lru_.splice(lru_.begin(), lru_, near->lru);
-        near->used = frameNo_;
+        textures_.touch(*near);
         return near;
     }
     use.anchor = m.key;
@@ -1093,12 +987,12 @@ Renderer::Tex* Renderer::stretchable(const Item& it, const MaskSpec& m, const Sh
     const MaskUse& use = u->second[m.kind];
     const std::uint64_t changed = !use.asked.empty() && use.asked != m.key ? frameNo_ : use.changed;
     // Its size changed within the last few frames, and its exact mask is not made yet.
-    if (frameNo_ - changed > 3 || use.anchor == m.key || textures_.count(m.key)) return nullptr;
-    auto t = textures_.find(use.anchor);
-    if (t == textures_.end() || !t->second.tex) return nullptr;
+    if (frameNo_ - changed > 3 || use.anchor == m.key || textures_.has(m.key)) return nullptr;
+    Tex* t = textures_.find(use.anchor);
+    if (!t || !t->tex) return nullptr;
     const int W = d.pw + 2 * d.pad, H = d.ph + 2 * d.pad;
     auto close = [](int a, int b) { return std::abs(a - b) * 100 <= 15 * std::max(a, b); };
-    return close(t->second.w, W) && close(t->second.h, H) ? &t->second : nullptr;
+    return close(t->w, W) && close(t->h, H) ? t : nullptr;
 }
 
 void Renderer::releaseUploaded(const std::string& path, const std::string& key) {
@@ -1106,7 +1000,7 @@ void Renderer::releaseUploaded(const std::string& path, const std::string& key) 
     // double them. (A software renderer sizes its textures per draw, from the decoded copy, and
     // a shape's fill picture is cut again at each new size: those keep theirs.)
     if (software_ || direct() || fillSources_.count(path)) return;
-    if (auto t = textures_.find(key); t != textures_.end() && t->second.tex) assets_.release(path);
+    if (Tex* t = textures_.find(key); t && t->tex) assets_.release(path);
 }
 
 std::vector<Renderer::MaskSpec> Renderer::masksOf(const Item& it, const ShapeLook& look, const ShapeDims& d) const {
@@ -1145,16 +1039,14 @@ SDL_Surface* Renderer::makeMaskSurface(AssetCache& assets, const MaskSpec& m, co
 }
 
 bool Renderer::hasTexture(const std::string& key, const Item& it, const ShapeDims& d) const {
-    auto t = textures_.find(key);
-    if (!software_) return t != textures_.end();
-    // As texture() finds it: the key at the drawn size, or the sized copy.
+    if (!software_) return textures_.has(key);
+    // As texture() finds it: at the drawn size.
     const Placed p = place(*it.o, it.w, it.o->width() + 2 * d.padLocalX, it.o->height() + 2 * d.padLocalY, -d.padLocalX,
                            -d.padLocalY);
     if (!p.ok) return true;
     const int W = static_cast<int>(p.dst.w), H = static_cast<int>(p.dst.h);
     if (W <= 0 || H <= 0) return true;
-    if (t != textures_.end() && t->second.w == W && t->second.h == H) return true;
-    return textures_.count(key + "#" + std::to_string(W) + "x" + std::to_string(H)) > 0;
+    return textures_.hasAtSize(key, W, H);
 }
 
 void Renderer::premakeMasks(const std::vector<Item>& items) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/display.h"
+#include "engine/textureStore.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -46,8 +47,8 @@ public:
     // The next frame is drawn whole (the window's frame texture was lost).
     void invalidate();
     SDL_Renderer* sdl() const { return sdl_; }
-    size_t cachedTextures() const { return lru_.size(); }
-    size_t cachedTextureBytes() const { return texBytes_; }
+    size_t cachedTextures() const { return textures_.count(); }
+    size_t cachedTextureBytes() const { return textures_.bytes(); }
 
     // What the last frame did, for tests and benchmarks.
     struct FrameStats {
@@ -60,16 +61,9 @@ public:
     const FrameStats& lastFrame() const { return stats_; }
 
 private:
-    Renderer(SDL_Renderer* r, SDL_Surface* target, int w, int h, AssetCache& a, bool ownsRenderer);
-    struct Tex {
-        SDL_Texture* tex = nullptr;
-        SDL_Surface* surf = nullptr;  // headless: the pixels, drawn by blendSurface
-        bool ready() const { return tex || surf; }
-        int w = 0, h = 0;
-        size_t bytes = 0;
-        std::uint64_t used = 0;  // the last frame that drew it
-        std::list<std::string>::iterator lru;
-    };
+    Renderer(SDL_Renderer* r, SDL_Surface* target, int w, int h, AssetCache& a, bool ownsRenderer, bool software);
+    using Tex = TextureStore::Tex;
+    using Maker = TextureStore::Maker;
     struct PixRect {
         int x = 0, y = 0, w = 0, h = 0;
         bool operator==(const PixRect&) const = default;
@@ -85,9 +79,6 @@ private:
         PixRect cover;  // pixels it surely paints opaque (w = 0: none)
         std::uint64_t sig = 0;
     };
-    // Makes a surface for a texture; `owned` when the texture may free it.
-    using Maker = std::function<SDL_Surface*(bool& owned)>;
-
     void collect(const DisplayObject& o, const Xform& parent, float parentAlpha, const PixRect& clip,
                  std::vector<Item>& out, bool forceShown);
     bool describe(Item& it);
@@ -134,14 +125,6 @@ private:
     void dropPremade();
     void drawTextured(const std::string& key, const Maker& make, const int* src, float boxW, float boxH,
                       const Item& it, Color tint, float offX = 0, float offY = 0, Tex* known = nullptr);
-    // The texture under key; in software, made at exactly the drawn size (W x H of the frame
-    // rect `src` of the picture), so every copy is one to one.
-    Tex* texture(const std::string& key, const Maker& make, const int* src, int W, int H);
-    Tex* cached(const std::string& key);
-    // `give`: the texture may keep the surface (or frees it); otherwise it copies it.
-    Tex* store(const std::string& key, SDL_Surface* s, bool give);
-    bool makeTexture(Tex& t, SDL_Surface* s);
-    void release(Tex& t);
     // Headless, textures are blended into the frame surface by our own loop.
     bool direct() const { return target_ != nullptr; }
     void blendSurface(const SDL_Surface& src, int dx, int dy, std::uint8_t r, std::uint8_t g, std::uint8_t b,
@@ -158,9 +141,7 @@ private:
     AssetCache& assets_;
     bool owns_;
     const Clock* clock_ = nullptr;
-    std::unordered_map<std::string, Tex> textures_;
-    std::list<std::string> lru_;
-    size_t texBytes_ = 0;
+    TextureStore textures_;
     std::vector<Item> items_, last_;
     bool fresh_ = false;  // the kept frame matches last_
     bool preparing_ = false;  // prepare(): pictures not decoded yet are left for later
