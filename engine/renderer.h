@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/display.h"
+#include "engine/drawItem.h"
+#include "engine/shapeMasks.h"
 #include "engine/textureStore.h"
 
 struct SDL_Renderer;
@@ -24,8 +26,6 @@ namespace eng {
 
 class AssetCache;
 class Clock;
-struct ShapeDims;
-struct ShapeLook;
 
 class Renderer {
 public:
@@ -64,21 +64,7 @@ private:
     Renderer(SDL_Renderer* r, SDL_Surface* target, int w, int h, AssetCache& a, bool ownsRenderer, bool software);
     using Tex = TextureStore::Tex;
     using Maker = TextureStore::Maker;
-    struct PixRect {
-        int x = 0, y = 0, w = 0, h = 0;
-        bool operator==(const PixRect&) const = default;
-    };
-    // One object as it will be drawn: where, how, and the screen pixels it may touch.
-    struct Item {
-        const DisplayObject* o = nullptr;
-        Xform w;
-        float alpha = 1;
-        int frame = 0;  // a sprite's frame
-        PixRect clip;   // the screen, or a scroll view's clip
-        PixRect box;    // every pixel it may change, inside clip
-        PixRect cover;  // pixels it surely paints opaque (w = 0: none)
-        std::uint64_t sig = 0;
-    };
+    using Item = DrawItem;
     void collect(const DisplayObject& o, const Xform& parent, float parentAlpha, const PixRect& clip,
                  std::vector<Item>& out, bool forceShown);
     bool describe(Item& it);
@@ -101,28 +87,7 @@ private:
     void drawItem(const Item& it);
     void setClip(const PixRect& r);
     void drawShape(const Item& it);
-    // A mask a shape is drawn with: its fill, its stroke's ring, or its fill picture cut to shape.
-    struct MaskSpec {
-        std::string key;
-        enum Kind { Fill, Ring, FillImage } kind = Fill;
-        std::string picture;
-        Color tint;
-    };
-    std::vector<MaskSpec> masksOf(const Item& it, const ShapeLook& look, const ShapeDims& d) const;
-    static SDL_Surface* makeMaskSurface(AssetCache& assets, const MaskSpec& m, const ShapeDims& d);
-    bool hasTexture(const std::string& key, const Item& it, const ShapeDims& d) const;
-    void premakeMasks(const std::vector<Item>& items);
     void releaseUploaded(const std::string& path, const std::string& key);
-    Tex* animatedMask(const Item& it, const MaskSpec& m, const ShapeDims& d);
-    Tex* stretchable(const Item& it, const MaskSpec& m, const ShapeDims& d);
-    // Per shape and mask kind: the mask it was last drawn with, and the frame its size changed.
-    struct MaskUse {
-        std::string anchor, asked;  // the mask it is drawn with, and the one its size asks for
-        std::uint64_t changed = 0, seen = 0;
-    };
-    std::unordered_map<const DisplayObject*, std::array<MaskUse, 3>> maskUse_;
-    std::unordered_map<const DisplayObject*, std::uint64_t> approx_;  // drawn with a stretched mask, at this frame
-    void dropPremade();
     void drawTextured(const std::string& key, const Maker& make, const int* src, float boxW, float boxH,
                       const Item& it, Color tint, float offX = 0, float offY = 0, Tex* known = nullptr);
     // Headless, textures are blended into the frame surface by our own loop.
@@ -142,6 +107,7 @@ private:
     bool owns_;
     const Clock* clock_ = nullptr;
     TextureStore textures_;
+    ShapeMasks masks_;
     std::vector<Item> items_, last_;
     bool fresh_ = false;  // the kept frame matches last_
     bool preparing_ = false;  // prepare(): pictures not decoded yet are left for later
@@ -151,7 +117,7 @@ private:
     std::uint64_t frameNo_ = 0;
     std::unordered_map<const DisplayObject*, Snapshot> snapshots_;
     std::unordered_set<std::string> fillSources_;  // pictures shapes are filled with
-    std::unordered_map<std::string, SDL_Surface*> premade_;  // masks made ahead for this frame
+    std::unordered_map<const DisplayObject*, std::uint64_t> approx_;  // drawn with a stretched mask, at this frame
     size_t snapshotBytes_ = 0;
 };
 
