@@ -3,19 +3,15 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
-#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/assetCache.h"
 #include "engine/clock.h"
+#include "engine/damage.h"
 #include "engine/pngWriter.h"
 #include "engine/renderParts.h"
 #include "engine/shapeMasks.h"
@@ -28,38 +24,11 @@ Uint8 to8(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.
 
 } // namespace
 
-// ---- Renderer ----
-
-namespace {
-
-constexpr size_t kMaxSnapshotBytes = size_t{12} << 20;
-
-// 64-bit FNV-1a over what decides an object's pixels.
-struct Hasher {
-    std::uint64_t h = 1469598103934665603ull;
-    void bytes(const void* p, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    }
-    void f(float v) { bytes(&v, sizeof v); }
-    void i(int v) { bytes(&v, sizeof v); }
-    void str(const std::string& s) {
-        i(static_cast<int>(s.size()));
-        bytes(s.data(), s.size());
-    }
-    void color(const Color& c) {
-        f(c.r);
-        f(c.g);
-        f(c.b);
-        f(c.a);
-    }
-};
-
-} // namespace
-
-Renderer::Renderer(SDL_Renderer* r, SDL_Surface* target, int w, int h, AssetCache& a, bool owns, bool software)
-    : sdl_(r), target_(target), software_(software), w_(w), h_(h), assets_(a), owns_(owns),
-      textures_(r, software, target != nullptr, w, h), masks_(a, textures_, software, target != nullptr), clip_{0, 0, w, h} {}
+Renderer::Renderer(SDL_Renderer* r, SDL_Surface* target, SDL_Texture* frame, int w, int h, AssetCache& a, bool owns,
+                   bool software)
+    : sdl_(r), target_(target), frameTex_(frame), software_(software), w_(w), h_(h), assets_(a), owns_(owns),
+      textures_(r, software, target != nullptr, w, h), masks_(a, textures_, software, target != nullptr),
+      copies_(r, frame, w, h), clip_{0, 0, w, h} {}
 
 std::unique_ptr<Renderer> Renderer::offscreen(int width, int height, AssetCache& assets) {
     SDL_Surface* s = newArgb(width, height);
@@ -69,7 +38,7 @@ std::unique_ptr<Renderer> Renderer::offscreen(int width, int height, AssetCache&
         SDL_FreeSurface(s);
         return nullptr;
     }
-    return std::unique_ptr<Renderer>(new Renderer(r, s, width, height, assets, true, true));
+    return std::unique_ptr<Renderer>(new Renderer(r, s, nullptr, width, height, assets, true, true));
 }
 
 std::unique_ptr<Renderer> Renderer::window(SDL_Window* win, int width, int height, AssetCache& assets) {
@@ -79,16 +48,16 @@ std::unique_ptr<Renderer> Renderer::window(SDL_Window* win, int width, int heigh
     SDL_RenderSetLogicalSize(r, width, height);
     SDL_RendererInfo info{};
     const bool software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    auto out = std::unique_ptr<Renderer>(new Renderer(r, nullptr, width, height, assets, true, software));
     // The frame is kept in a texture, so a frame where little changed redraws only that.
+    SDL_Texture* frame = nullptr;
     if (info.flags & SDL_RENDERER_TARGETTEXTURE)
-        out->frameTex_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
-    return out;
+        frame = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    return std::unique_ptr<Renderer>(new Renderer(r, nullptr, frame, width, height, assets, true, software));
 }
 
 Renderer::~Renderer() {
     masks_.dropPremade();
-    for (auto& [o, snap] : snapshots_) dropSnapshot(snap);
+    copies_.clear();
     textures_.clear();
     if (frameTex_) SDL_DestroyTexture(frameTex_);
     if (owns_ && sdl_) SDL_DestroyRenderer(sdl_);
@@ -120,23 +89,6 @@ SDL_FRect plainRect(const DisplayObject& o, const Xform& w) {
     const float x0 = w.tx + org.x * w.sx, y0 = w.ty + org.y * w.sy;
     const float x1 = x0 + o.width() * w.sx, y1 = y0 + o.height() * w.sy;
     return {std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
-}
-
-} // namespace
-
-namespace {
-
-using PR = SDL_Rect;
-
-SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
-    SDL_Rect out{0, 0, 0, 0};
-    if (!SDL_IntersectRect(&a, &b, &out)) return {0, 0, 0, 0};
-    return out;
-}
-
-bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
-    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
-           inner.y + inner.h <= outer.y + outer.h;
 }
 
 // Every pixel a draw into the float rect may touch, a pixel of slack round it.
@@ -174,8 +126,6 @@ SDL_Rect placedBox(const SDL_FRect& dst, const SDL_FPoint& centre, float rot) {
     }
     return outerBox({x0, y0, x1 - x0, y1 - y0}, 3.f);
 }
-
-SDL_Rect toSdl(int x, int y, int w, int h) { return {x, y, w, h}; }
 
 } // namespace
 
@@ -335,45 +285,6 @@ void Renderer::cull(std::vector<Item>& items) {
     items.resize(kept);
 }
 
-void Renderer::mergeDamage(std::vector<SDL_Rect>& rects) const {
-    // Boxes that touch, or whose union costs little more than they do, become one; a handful at most.
-    const SDL_Rect screen{0, 0, w_, h_};
-    for (SDL_Rect& r : rects) r = intersect(r, screen);
-    std::erase_if(rects, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
-    auto areaOf = [](const SDL_Rect& r) { return static_cast<long>(r.w) * r.h; };
-    bool merged = true;
-    while (merged) {
-        merged = false;
-        for (size_t i = 0; i < rects.size() && !merged; ++i)
-            for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
-                SDL_Rect u;
-                SDL_UnionRect(&rects[i], &rects[j], &u);
-                const bool cheap = SDL_HasIntersection(&rects[i], &rects[j]) ||
-                                   areaOf(u) * 4 <= (areaOf(rects[i]) + areaOf(rects[j])) * 5;
-                if (cheap || rects.size() > 24) {
-                    if (!cheap) {
-                        // Too many: join the pair that grows least.
-                        long best = -1;
-                        size_t bi = 0, bj = 1;
-                        for (size_t a = 0; a < rects.size(); ++a)
-                            for (size_t b = a + 1; b < rects.size(); ++b) {
-                                SDL_Rect v;
-                                SDL_UnionRect(&rects[a], &rects[b], &v);
-                                const long grow = areaOf(v) - areaOf(rects[a]) - areaOf(rects[b]);
-                                if (best < 0 || grow < best) best = grow, bi = a, bj = b;
-                            }
-                        SDL_UnionRect(&rects[bi], &rects[bj], &u);
-                        i = bi;
-                        j = bj;
-                    }
-                    rects[i] = u;
-                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
-                    merged = true;
-                }
-            }
-    }
-}
-
 void Renderer::beginTarget() {
     if (frameTex_) SDL_SetRenderTarget(sdl_, frameTex_);
 }
@@ -418,60 +329,26 @@ void Renderer::drawFrame(std::initializer_list<const Group*> layers, const Clock
     std::vector<SDL_Rect> damage;
     std::vector<bool> changed(items_.size(), false);
     if (!whole) {
-        bool same = items_.size() == last_.size() && approx_.empty();
-        for (size_t i = 0; same && i < items_.size(); ++i) same = items_[i].sig == last_[i].sig;
-        if (same) {
+        const Change change = findDamage(items_, last_, approx_, frameNo_, w_, h_, damage, changed);
+        if (change == Change::None) {
             if (frameTex_) endTarget();
             return;
         }
-        std::unordered_map<std::uint64_t, int> before;
-        before.reserve(last_.size());
-        for (const Item& it : last_) ++before[it.sig];
-        std::vector<std::uint64_t> keptNew, keptOld;
-        auto add = [&](const PixRect& b) { damage.push_back({b.x, b.y, b.w, b.h}); };
-        std::unordered_map<std::uint64_t, int> matched;
-        for (size_t i = 0; i < items_.size(); ++i) {
-            const Item& it = items_[i];
-            auto f = before.find(it.sig);
-            if (f != before.end() && f->second > 0) {
-                --f->second;
-                ++matched[it.sig];
-                keptNew.push_back(it.sig);
-            } else {
-                changed[i] = true;
-                add(it.box);
-            }
-        }
-        for (const Item& it : last_) {
-            auto f = matched.find(it.sig);
-            if (f != matched.end() && f->second > 0) {
-                --f->second;
-                keptOld.push_back(it.sig);
-            } else {
-                add(it.box);
-            }
-        }
-        // A shape drawn with a stretched mask that has kept still since is drawn again exactly.
-        for (size_t i = 0; i < items_.size(); ++i)
-            if (!changed[i])
-                if (auto a = approx_.find(items_[i].o); a != approx_.end() && frameNo_ - a->second >= 4) {
-                    changed[i] = true;
-                    add(items_[i].box);
-                }
-        // Objects that stayed but changed places in the order: draw everything.
-        if (keptNew != keptOld) whole = true;
-        mergeDamage(damage);
-        long area = 0;
-        for (const SDL_Rect& r : damage) area += static_cast<long>(r.w) * r.h;
-        if (area * 10 > static_cast<long>(w_) * h_ * 7) whole = true;
+        whole = change == Change::Whole;
     }
 
     if (!dryRun_) masks_.premakeMasks(items_);
     beginTarget();
     stats_.whole = whole;
     if (whole) drawRegion({0, 0, w_, h_}, 0, items_.size());
-    else
-        for (const SDL_Rect& dmg : damage) drawDamage(dmg, changed);
+    else {
+        const KeptCopies::DrawRegion region = [this](const SDL_Rect& r, size_t from, size_t to, bool clear) {
+            drawRegion(r, from, to, clear);
+        };
+        const KeptCopies::SetClip clip = [this](const PixRect& r) { setClip(r); };
+        for (const SDL_Rect& dmg : damage)
+            if (copies_.drawDamage(dmg, items_, changed, frameNo_, region, clip)) ++stats_.fromSnapshot;
+    }
     SDL_RenderSetClipRect(sdl_, nullptr);
     endTarget();
     masks_.dropPremade();
@@ -482,14 +359,7 @@ void Renderer::drawFrame(std::initializer_list<const Group*> layers, const Clock
         std::erase_if(approx_, [&](const auto& a) { return frameNo_ - a.second > 30; });
         masks_.forgetStill();
     }
-    // Snapshots of objects that stopped changing go.
-    for (auto it = snapshots_.begin(); it != snapshots_.end();)
-        if (frameNo_ - it->second.seen > 90) {
-            dropSnapshot(it->second);
-            it = snapshots_.erase(it);
-        } else {
-            ++it;
-        }
+    copies_.dropStill(frameNo_);
 }
 
 void Renderer::drawRegion(const SDL_Rect& r, size_t from, size_t to, bool clear) {
@@ -510,107 +380,10 @@ void Renderer::drawRegion(const SDL_Rect& r, size_t from, size_t to, bool clear)
     }
 }
 
-std::uint64_t Renderer::belowSig(size_t first, const SDL_Rect& r) const {
-    Hasher h;
-    for (int v : {r.x, r.y, r.w, r.h}) h.i(v);
-    for (size_t i = 0; i < first; ++i) {
-        const SDL_Rect box{items_[i].box.x, items_[i].box.y, items_[i].box.w, items_[i].box.h};
-        if (SDL_HasIntersection(&box, &r)) h.bytes(&items_[i].sig, sizeof items_[i].sig);
-    }
-    return h.h;
-}
-
-void Renderer::drawDamage(const SDL_Rect& dmg, const std::vector<bool>& changed) {
-    // The lowest object that changed here: what lies under it is as in the last frame. An object
-    // that changes frame after frame (an animation, a fade) gets a snapshot of what lies under it,
-    // and its frames start from that copy instead of drawing everything under it again.
-    size_t first = items_.size();
-    for (size_t i = 0; i < items_.size(); ++i) {
-        const SDL_Rect box{items_[i].box.x, items_[i].box.y, items_[i].box.w, items_[i].box.h};
-        if (changed[i] && SDL_HasIntersection(&box, &dmg)) {
-            first = i;
-            break;
-        }
-    }
-    if (first == 0 || first == items_.size()) return drawRegion(dmg, 0, items_.size());
-    Snapshot& snap = snapshots_[items_[first].o];
-    // Changed again within half a second: it animates (a sprite's frames come every few frames).
-    const bool again = snap.seen != 0 && frameNo_ - snap.seen <= 30;
-    snap.seen = frameNo_;
-    const SDL_Rect had = toSdl(snap.rect.x, snap.rect.y, snap.rect.w, snap.rect.h);
-    if (snap.tex && contains(had, dmg) && snap.below == belowSig(first, had)) {
-        restoreSnapshot(snap, dmg);
-        ++stats_.fromSnapshot;
-        return drawRegion(dmg, first, items_.size(), false);
-    }
-    // A snapshot is made at its second change, over every box it had so far.
-    // A box that grows a little (a pulse) widens the snapshot; one that jumps starts another.
-    SDL_Rect r = intersect({dmg.x - 4, dmg.y - 4, dmg.w + 8, dmg.h + 8}, {0, 0, w_, h_});
-    if (snap.tex && contains(had, dmg)) {
-        r = had;
-    } else if (snap.tex) {
-        SDL_Rect u;
-        SDL_UnionRect(&had, &r, &u);
-        if (static_cast<long>(u.w) * u.h * 2 <= (static_cast<long>(had.w) * had.h + static_cast<long>(r.w) * r.h) * 3) r = u;
-    }
-    if (!again || static_cast<long>(r.w) * r.h * 4 > static_cast<long>(w_) * h_)
-        return drawRegion(dmg, 0, items_.size());
-    drawRegion(r, 0, first);
-    if (takeSnapshot(snap, r)) snap.below = belowSig(first, r);
-    drawRegion(r, first, items_.size(), false);
-}
-
-bool Renderer::takeSnapshot(Snapshot& snap, const SDL_Rect& r) {
-    dropSnapshot(snap);
-    if (frameTex_) {
-        snap.tex = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, r.w, r.h);
-        if (!snap.tex) return false;
-        SDL_SetTextureBlendMode(snap.tex, SDL_BLENDMODE_NONE);
-        SDL_SetTextureBlendMode(frameTex_, SDL_BLENDMODE_NONE);
-        SDL_RenderSetClipRect(sdl_, nullptr);
-        SDL_SetRenderTarget(sdl_, snap.tex);
-        SDL_RenderCopy(sdl_, frameTex_, &r, nullptr);
-        SDL_SetRenderTarget(sdl_, frameTex_);
-    } else {
-        SDL_Surface* copy = newArgb(r.w, r.h);
-        if (!copy) return false;
-        if (SDL_RenderReadPixels(sdl_, &r, SDL_PIXELFORMAT_ARGB8888, copy->pixels, copy->pitch) == 0)
-            snap.tex = SDL_CreateTextureFromSurface(sdl_, copy);
-        SDL_FreeSurface(copy);
-        if (!snap.tex) return false;
-        SDL_SetTextureBlendMode(snap.tex, SDL_BLENDMODE_NONE);
-    }
-    snap.rect = {r.x, r.y, r.w, r.h};
-    snapshotBytes_ += static_cast<size_t>(r.w) * static_cast<size_t>(r.h) * 4;
-    // Only a few are kept: the oldest go first.
-    while (snapshotBytes_ > kMaxSnapshotBytes) {
-        Snapshot* oldest = nullptr;
-        for (auto& [o, s] : snapshots_)
-            if (s.tex && &s != &snap && (!oldest || s.seen < oldest->seen)) oldest = &s;
-        if (!oldest) break;
-        dropSnapshot(*oldest);
-    }
-    return true;
-}
-
-void Renderer::restoreSnapshot(const Snapshot& snap, const SDL_Rect& dmg) {
-    const SDL_Rect src{dmg.x - snap.rect.x, dmg.y - snap.rect.y, dmg.w, dmg.h};
-    setClip({dmg.x, dmg.y, dmg.w, dmg.h});
-    SDL_RenderCopy(sdl_, snap.tex, &src, &dmg);
-}
-
-void Renderer::dropSnapshot(Snapshot& snap) {
-    if (!snap.tex) return;
-    SDL_DestroyTexture(snap.tex);
-    snap.tex = nullptr;
-    snapshotBytes_ -= static_cast<size_t>(snap.rect.w) * static_cast<size_t>(snap.rect.h) * 4;
-}
-
 void Renderer::invalidate() {
     last_.clear();
     fresh_ = false;
-    for (auto& [o, s] : snapshots_) dropSnapshot(s);
-    snapshots_.clear();
+    copies_.clear();
 }
 
 bool Renderer::prepare(const Group& root, const Clock& clock, double budgetMs) {

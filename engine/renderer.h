@@ -1,16 +1,19 @@
 #pragma once
 // Draws the display tree with an SDL renderer: the window's, or a software one into a surface.
+// Here: the walk of the tree, culling and the draws. Its parts: the textures (textureStore.h),
+// shape masks (shapeMasks.h), what a frame draws again (damage.h), pictures and fonts
+// (assetCache.h) and screenshots (pngWriter.h).
+#include <cstddef>
 #include <cstdint>
-#include <array>
 #include <filesystem>
-#include <functional>
-#include <list>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/damage.h"
 #include "engine/display.h"
 #include "engine/drawItem.h"
 #include "engine/shapeMasks.h"
@@ -61,7 +64,8 @@ public:
     const FrameStats& lastFrame() const { return stats_; }
 
 private:
-    Renderer(SDL_Renderer* r, SDL_Surface* target, int w, int h, AssetCache& a, bool ownsRenderer, bool software);
+    Renderer(SDL_Renderer* r, SDL_Surface* target, SDL_Texture* frame, int w, int h, AssetCache& a, bool ownsRenderer,
+             bool software);
     using Tex = TextureStore::Tex;
     using Maker = TextureStore::Maker;
     using Item = DrawItem;
@@ -69,21 +73,8 @@ private:
                  std::vector<Item>& out, bool forceShown);
     bool describe(Item& it);
     void cull(std::vector<Item>& items);
-    void mergeDamage(std::vector<SDL_Rect>& rects) const;
-    // What an object that changes frame after frame covers, drawn without it and what lies above.
-    struct Snapshot {
-        SDL_Texture* tex = nullptr;
-        PixRect rect;
-        std::uint64_t below = 0;  // the rect and the objects drawn into it
-        std::uint64_t seen = 0;   // the last frame its object changed
-    };
     // Draws items [from, to) that touch r, over black when `clear`.
     void drawRegion(const SDL_Rect& r, size_t from, size_t to, bool clear = true);
-    void drawDamage(const SDL_Rect& dmg, const std::vector<bool>& changed);
-    std::uint64_t belowSig(size_t first, const SDL_Rect& r) const;
-    bool takeSnapshot(Snapshot& snap, const SDL_Rect& r);
-    void restoreSnapshot(const Snapshot& snap, const SDL_Rect& dmg);
-    void dropSnapshot(Snapshot& snap);
     void drawItem(const Item& it);
     void setClip(const PixRect& r);
     void drawShape(const Item& it);
@@ -100,7 +91,7 @@ private:
 
     SDL_Renderer* sdl_;
     SDL_Surface* target_;
-    SDL_Texture* frameTex_ = nullptr;  // the window's kept frame
+    SDL_Texture* frameTex_;  // the window's kept frame
     bool software_ = true;
     int w_, h_;
     AssetCache& assets_;
@@ -108,6 +99,7 @@ private:
     const Clock* clock_ = nullptr;
     TextureStore textures_;
     ShapeMasks masks_;
+    KeptCopies copies_;
     std::vector<Item> items_, last_;
     bool fresh_ = false;  // the kept frame matches last_
     bool preparing_ = false;  // prepare(): pictures not decoded yet are left for later
@@ -115,10 +107,8 @@ private:
     FrameStats stats_;
     PixRect clip_;  // as last set, within the screen
     std::uint64_t frameNo_ = 0;
-    std::unordered_map<const DisplayObject*, Snapshot> snapshots_;
     std::unordered_set<std::string> fillSources_;  // pictures shapes are filled with
     std::unordered_map<const DisplayObject*, std::uint64_t> approx_;  // drawn with a stretched mask, at this frame
-    size_t snapshotBytes_ = 0;
 };
 
 } // namespace eng
