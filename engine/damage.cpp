@@ -69,9 +69,6 @@ std::uint64_t belowSig(const std::vector<DrawItem>& items, size_t first, const S
 Change findDamage(const std::vector<DrawItem>& items, const std::vector<DrawItem>& last,
                   const std::unordered_map<const DisplayObject*, std::uint64_t>& approx, std::uint64_t frameNo, int w,
                   int h, std::vector<SDL_Rect>& damage, std::vector<bool>& changed) {
-    bool same = items.size() == last.size() && approx.empty();
-    for (size_t i = 0; same && i < items.size(); ++i) same = items[i].sig == last[i].sig;
-    if (same) return Change::None;
     std::unordered_map<std::uint64_t, int> before;
     before.reserve(last.size());
     for (const DrawItem& it : last) ++before[it.sig];

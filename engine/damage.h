@@ -17,10 +17,19 @@ struct SDL_Rect;
 
 namespace eng {
 
-enum class Change { None, Boxes, Whole };
+// True when this frame's items are the kept frame's (`last`), and no shape drawn with a stretched
+// mask (`approx`) waits to be drawn exactly: nothing is drawn. Inline, as most frames stop here.
+inline bool sameAsKept(const std::vector<DrawItem>& items, const std::vector<DrawItem>& last,
+                       const std::unordered_map<const DisplayObject*, std::uint64_t>& approx) {
+    bool same = items.size() == last.size() && approx.empty();
+    for (size_t i = 0; same && i < items.size(); ++i) same = items[i].sig == last[i].sig;
+    return same;
+}
 
-// What changed from the kept frame's items (`last`) to this frame's: objects gone, new or altered,
-// and shapes drawn with a stretched mask (`approx`, at that frame) that have kept still since. Boxes:
+enum class Change { Boxes, Whole };
+
+// What changed from the kept frame's items to this frame's, when not the same: objects gone, new or
+// altered, and shapes drawn with a stretched mask (at that frame) that have kept still since. Boxes:
 // `damage` holds the boxes to draw again, merged, and `changed` (one per item, all false on entry)
 // marks the items that changed. Whole: objects changed places in the order, or the boxes cover most
 // of the w x h screen.

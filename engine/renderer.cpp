@@ -329,12 +329,11 @@ void Renderer::drawFrame(std::initializer_list<const Group*> layers, const Clock
     std::vector<SDL_Rect> damage;
     std::vector<bool> changed(items_.size(), false);
     if (!whole) {
-        const Change change = findDamage(items_, last_, approx_, frameNo_, w_, h_, damage, changed);
-        if (change == Change::None) {
+        if (sameAsKept(items_, last_, approx_)) {
             if (frameTex_) endTarget();
             return;
         }
-        whole = change == Change::Whole;
+        whole = findDamage(items_, last_, approx_, frameNo_, w_, h_, damage, changed) == Change::Whole;
     }
 
     if (!dryRun_) masks_.premakeMasks(items_);

@@ -45,7 +45,8 @@ public:
     // The texture under key; in software, made at exactly the drawn size (W x H of the frame
     // rect `src` of the picture), so every copy is one to one.
     Tex* texture(const std::string& key, const Maker& make, const int* src, int W, int H);
-    // Gives a texture kept as pixels an SDL texture too (to be turned or mirrored by SDL's copy).
+    // Makes t's SDL texture from s (a texture kept as pixels gets one too, for SDL's copy to turn
+    // or mirror it).
     bool makeTexture(Tex& t, SDL_Surface* s);
     // Looks, without counting as drawn.
     Tex* find(const std::string& key);
