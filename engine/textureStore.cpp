@@ -58,7 +58,7 @@ TextureStore::Tex* TextureStore::store(const std::string& key, SDL_Surface* s, b
         t.h = s->h;
         t.bytes = static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4;
         if (direct()) {
-            // Kept as pixels: the frame's own blend draws them (see blendSurface).
+            // Kept as pixels: the frame's own blend draws them (the renderer's blendSurface).
             t.surf = give && s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s
                                                                             : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
             if (t.surf != s && give) SDL_FreeSurface(s);
