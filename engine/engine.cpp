@@ -11,6 +11,7 @@
 #include <malloc.h>
 #endif
 
+#include "engine/assetCache.h"
 #include "engine/renderer.h"
 
 namespace eng {

@@ -1,394 +1,34 @@
 #include "engine/renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
-#include <zlib.h>
 
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
-#include <thread>
+#include <unordered_map>
 #include <vector>
 
+#include "engine/assetCache.h"
 #include "engine/clock.h"
+#include "engine/damage.h"
+#include "engine/pngWriter.h"
+#include "engine/renderParts.h"
+#include "engine/shapeMasks.h"
 
 namespace eng {
 
 namespace {
 
-constexpr size_t kMaxTextures = 768;
-const char* kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
 Uint8 to8(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 
-SDL_Surface* newArgb(int w, int h) {
-    return SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, SDL_PIXELFORMAT_ARGB8888);
-}
-
-// Signed distance from p (relative to the centre) to a rounded box of half size (hx, hy) and radius r.
-float roundedBoxDistance(float px, float py, float hx, float hy, float r) {
-    const float qx = std::fabs(px) - (hx - r), qy = std::fabs(py) - (hy - r);
-    const float ox = std::max(qx, 0.f), oy = std::max(qy, 0.f);
-    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.f) - r;
-}
-
-// An anti-aliased white coverage mask of a rounded box (a circle when r = half the size), with `pad`
-// pixels round it for a stroke centred on the edge. `ring` draws the stroke, otherwise the fill.
-SDL_Surface* makeMask(int w, int h, float r, float strokeW, int pad, bool ring) {
-    SDL_Surface* s = newArgb(w + 2 * pad, h + 2 * pad);
-    if (!s) return nullptr;
-    const float hx = w / 2.f, hy = h / 2.f;
-    r = std::clamp(r, 0.f, std::min(hx, hy));
-    const float cx = s->w / 2.f, cy = s->h / 2.f;
-    auto* px = static_cast<Uint32*>(s->pixels);
-    const int stride = s->pitch / 4;
-    // Between the corners' arcs a pixel is wholly inside the fill, or wholly clear of the ring.
-    const bool flatInside = ring ? r >= strokeW / 2.f + 0.5f : r >= 0.5f;
-    const Uint32 inside = ring ? 0x00FFFFFFu : 0xFFFFFFFFu;
-    // The mask mirrors about both centre lines (the offsets from the centre are whole or half
-    // pixels, exact in float): one quarter is worked out and copied to the other three.
-    const int halfW = (s->w + 1) / 2, halfH = (s->h + 1) / 2;
-    for (int y = 0; y < halfH; ++y) {
-        Uint32* row = px + y * stride;
-        const float py = y + 0.5f - cy;
-        const bool rowInside = std::fabs(py) - (hy - r) <= 0.f;
-        for (int x = 0; x < halfW; ++x) {
-            const float pxOff = x + 0.5f - cx;
-            if (flatInside && rowInside && std::fabs(pxOff) - (hx - r) <= 0.f) {
-                row[x] = inside;
-                continue;
-            }
-            const float d = roundedBoxDistance(pxOff, py, hx, hy, r);
-            const float cover = ring ? std::clamp(0.5f - (std::fabs(d) - strokeW / 2.f), 0.f, 1.f)
-                                     : std::clamp(0.5f - d, 0.f, 1.f);
-            row[x] = (static_cast<Uint32>(cover * 255.f + 0.5f) << 24) | 0x00FFFFFFu;
-        }
-        for (int x = halfW; x < s->w; ++x) row[x] = row[s->w - 1 - x];
-    }
-    for (int y = halfH; y < s->h; ++y)
-        std::memcpy(px + y * stride, px + (s->h - 1 - y) * stride, static_cast<size_t>(s->w) * 4);
-    return s;
-}
-
-// A small file can declare a picture of gigabytes, and the decoder allocates what it declares.
-// Far above any picture of the game (the widest sprite sheet is under 5000 pixels across).
-constexpr std::uint32_t kMaxPictureSide = 16384;
-constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 25;
-
-// The width and height a PNG file declares in its header, read without decoding; false for a file
-// that is not a PNG or too short to say.
-bool pngDeclaredSize(const std::string& file, std::uint32_t& w, std::uint32_t& h) {
-    unsigned char head[24];
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return false;
-    const bool got = std::fread(head, 1, sizeof head, f) == sizeof head;
-    std::fclose(f);
-    static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (!got || std::memcmp(head, kSignature, sizeof kSignature) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
-    auto be32 = [&](int at) {
-        return std::uint32_t(head[at]) << 24 | std::uint32_t(head[at + 1]) << 16 | std::uint32_t(head[at + 2]) << 8 | head[at + 3];
-    };
-    w = be32(16);
-    h = be32(20);
-    return true;
-}
-
 } // namespace
 
-// ---- AssetCache ----
-
-AssetCache::AssetCache(std::filesystem::path resources,
-                       std::function<std::filesystem::path(const std::string&)> resolver,
-                       std::function<float(const std::string&)> scale)
-    : resources_(std::move(resources)), resolver_(std::move(resolver)), scale_(std::move(scale)) {
-    if (!TTF_WasInit()) TTF_Init();
-}
-
-AssetCache::~AssetCache() {
-    {
-        std::lock_guard<std::mutex> lock(picMutex_);
-        stopping_ = true;
-        queue_.clear();
-    }
-    picQueued_.notify_all();
-    for (auto& t : helpers_) t.join();
-    for (auto& [k, p] : pictures_)
-        if (p.surface) SDL_FreeSurface(p.surface);
-    for (auto& [k, f] : fonts_)
-        if (f) TTF_CloseFont(f);
-}
-
-namespace {
-
-// Decodes a picture file to ARGB8888 (nullptr, logged, when it cannot be read or declares a size
-// too large to load). Safe on any thread.
-SDL_Surface* decodePicture(const std::filesystem::path& resources, const std::string& path, bool& opaque) {
-    const auto file = (resources / path).string();
-    opaque = false;
-    std::uint32_t w = 0, h = 0;
-    if (pngDeclaredSize(file, w, h) &&
-        (w > kMaxPictureSide || h > kMaxPictureSide || std::uint64_t{w} * h > kMaxPicturePixels)) {
-        std::fprintf(stderr, "image: \"%s\" declares %ux%u pixels, too large to load\n", path.c_str(), unsigned(w), unsigned(h));
-        return nullptr;
-    }
-    SDL_Surface* s = IMG_Load(file.c_str());
-    if (!s) {
-        std::fprintf(stderr, "image: cannot load \"%s\": %s\n", path.c_str(), IMG_GetError());
-        return nullptr;
-    }
-    SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(s);
-    if (conv) {
-        // An opaque picture hides what lies under it; the renderer then skips that.
-        opaque = true;
-        for (int y = 0; y < conv->h && opaque; ++y) {
-            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(conv->pixels) + y * conv->pitch);
-            for (int x = 0; x < conv->w; ++x)
-                if ((row[x] >> 24) != 0xFF) {
-                    opaque = false;
-                    break;
-                }
-        }
-    }
-    return conv;
-}
-
-} // namespace
-
-void AssetCache::decodeInto(const std::string& path, std::unique_lock<std::mutex>& lock) {
-    pictures_[path].state = Picture::State::Decoding;
-    lock.unlock();
-    bool opaque = false;
-    SDL_Surface* s = decodePicture(resources_, path, opaque);
-    lock.lock();
-    Picture& p = pictures_[path];
-    p.surface = s;
-    p.opaque = opaque;
-    p.released = false;
-    p.w = s ? s->w : 0;
-    p.h = s ? s->h : 0;
-    p.state = Picture::State::Done;
-    picDone_.notify_all();
-}
-
-AssetCache::Picture& AssetCache::decoded(const std::string& path) {
-    std::unique_lock<std::mutex> lock(picMutex_);
-    auto it = pictures_.find(path);
-    if (it != pictures_.end() && it->second.state == Picture::State::Done && it->second.released) {
-        decodeInto(path, lock);
-        return pictures_[path];
-    }
-    if (it == pictures_.end() || it->second.state == Picture::State::Queued) {
-        // Not started by a helper yet: decode it here rather than wait in line.
-        if (it != pictures_.end()) std::erase(queue_, path);
-        decodeInto(path, lock);
-        return pictures_[path];
-    }
-    picDone_.wait(lock, [&] { return pictures_[path].state == Picture::State::Done; });
-    return pictures_[path];
-}
-
-SDL_Surface* AssetCache::picture(const std::string& path) { return decoded(path).surface; }
-
-bool AssetCache::isOpaque(const std::string& path) {
-    {
-        std::lock_guard<std::mutex> lock(picMutex_);
-        auto it = pictures_.find(path);
-        if (it != pictures_.end() && it->second.state == Picture::State::Done) return it->second.opaque;
-    }
-    return decoded(path).opaque;
-}
-
-bool AssetCache::hasPicture(const std::string& path) {
-    {
-        std::lock_guard<std::mutex> lock(picMutex_);
-        auto it = pictures_.find(path);
-        if (it != pictures_.end() && it->second.state == Picture::State::Done)
-            return it->second.surface || it->second.released;
-    }
-    return decoded(path).surface != nullptr;
-}
-
-void AssetCache::release(const std::string& path) {
-    std::lock_guard<std::mutex> lock(picMutex_);
-    auto it = pictures_.find(path);
-    if (it == pictures_.end() || it->second.state != Picture::State::Done || !it->second.surface) return;
-    SDL_FreeSurface(it->second.surface);
-    it->second.surface = nullptr;
-    it->second.released = true;
-}
-
-size_t AssetCache::decodedBytes() {
-    std::lock_guard<std::mutex> lock(picMutex_);
-    size_t n = 0;
-    for (const auto& [k, p] : pictures_)
-        if (p.surface) n += static_cast<size_t>(p.surface->h) * static_cast<size_t>(p.surface->pitch);
-    return n;
-}
-
-Point AssetCache::pictureSize(const std::string& path) {
-    {
-        std::lock_guard<std::mutex> lock(picMutex_);
-        auto it = pictures_.find(path);
-        if (it != pictures_.end() && it->second.state == Picture::State::Done)
-            return {static_cast<float>(it->second.w), static_cast<float>(it->second.h)};
-    }
-    // A PNG says its size in its header: the picture itself is decoded on a helper meanwhile.
-    std::uint32_t w = 0, h = 0;
-    if (pngDeclaredSize((resources_ / path).string(), w, h) && w > 0 && h > 0 && w <= kMaxPictureSide &&
-        h <= kMaxPictureSide && std::uint64_t{w} * h <= kMaxPicturePixels) {
-        prefetch(path);
-        return {static_cast<float>(w), static_cast<float>(h)};
-    }
-    SDL_Surface* s = picture(path);
-    return s ? Point{static_cast<float>(s->w), static_cast<float>(s->h)} : Point{};
-}
-
-bool AssetCache::isDecoded(const std::string& path) {
-    std::lock_guard<std::mutex> lock(picMutex_);
-    auto it = pictures_.find(path);
-    return it != pictures_.end() && it->second.state == Picture::State::Done;
-}
-
-void AssetCache::prefetch(const std::string& path) {
-    {
-        std::lock_guard<std::mutex> lock(picMutex_);
-        if (stopping_ || pictures_.count(path)) return;
-        pictures_[path].state = Picture::State::Queued;
-        queue_.push_back(path);
-        // A few helpers: decoding is most of a new screen's first frame, whose pictures (a tab
-        // of large photos) all decode side by side.
-        const size_t want = std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, 8);
-        if (helpers_.size() < want && helpers_.size() < queue_.size()) helpers_.emplace_back([this] { helperLoop(); });
-    }
-    picQueued_.notify_one();
-}
-
-void AssetCache::helperLoop() {
-    std::unique_lock<std::mutex> lock(picMutex_);
-    while (true) {
-        picQueued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-        if (stopping_) {
-            // A failed decode left SDL's error text in this thread's storage.
-            SDL_TLSCleanup();
-            return;
-        }
-        const std::string path = std::move(queue_.front());
-        queue_.pop_front();
-        decodeInto(path, lock);
-    }
-}
-
-std::filesystem::path AssetCache::fontFile(const std::string& name) const {
-    if (resolver_) {
-        auto p = resolver_(name);
-        std::error_code ec;
-        if (!p.empty() && std::filesystem::exists(p, ec)) return p;
-    }
-    return kFallbackFont;
-}
-
-TTF_Font* AssetCache::font(const std::string& name, int px) {
-    if (scale_) px = static_cast<int>(std::lround(px * scale_(name)));
-    px = std::clamp(px, 1, 1000);
-    const std::string key = name + "@" + std::to_string(px);
-    auto it = fonts_.find(key);
-    if (it != fonts_.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(fontFile(name).string().c_str(), px);
-    if (!f) {
-        std::fprintf(stderr, "font: cannot open \"%s\": %s\n", name.c_str(), TTF_GetError());
-        f = TTF_OpenFont(kFallbackFont, px);
-    }
-    fonts_[key] = f;
-    return f;
-}
-
-Point AssetCache::measureText(const std::string& fontName, float size, const std::string& text, float boxWidth) {
-    const int px = static_cast<int>(std::lround(size));
-    const std::string key = fontName + "@" + std::to_string(px) + "/" + std::to_string(static_cast<int>(boxWidth)) +
-                            "/" + text;
-    if (auto it = measures_.find(key); it != measures_.end()) return it->second;
-    TTF_Font* f = font(fontName, px);
-    Point out{0, 0};
-    if (f) {
-        if (boxWidth <= 0 && text.find('\n') == std::string::npos) {
-            int w = 0, h = 0;
-            if (!text.empty()) TTF_SizeUTF8(f, text.c_str(), &w, &h);
-            out = {static_cast<float>(w), static_cast<float>(text.empty() ? TTF_FontHeight(f) : h)};
-        } else if (SDL_Surface* s = renderText(fontName, px, text, static_cast<int>(boxWidth), Align::Left)) {
-            out = {static_cast<float>(s->w), static_cast<float>(s->h)};
-            SDL_FreeSurface(s);
-        } else {
-            out = {0, static_cast<float>(TTF_FontHeight(f))};
-        }
-    }
-    if (measures_.size() > 4096) measures_.clear();
-    measures_[key] = out;
-    return out;
-}
-
-SDL_Surface* AssetCache::renderText(const std::string& fontName, int px, const std::string& text, int wrapWidth,
-                                    Align align) {
-    if (text.empty()) return nullptr;
-    TTF_Font* f = font(fontName, px);
-    if (!f) return nullptr;
-    const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* s = nullptr;
-    if (wrapWidth > 0 || text.find('\n') != std::string::npos) {
-        TTF_SetFontWrappedAlign(f, align == Align::Center  ? TTF_WRAPPED_ALIGN_CENTER
-                                   : align == Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                           : TTF_WRAPPED_ALIGN_LEFT);
-        s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(std::max(0, wrapWidth)));
-    } else {
-        s = TTF_RenderUTF8_Blended(f, text.c_str(), white);
-    }
-    if (!s) return nullptr;
-    SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(s);
-    return conv;
-}
-
-// ---- Renderer ----
-
-namespace {
-
-constexpr size_t kMinTextureBytes = size_t{24} << 20;
-constexpr size_t kMaxSnapshotBytes = size_t{12} << 20;
-
-// 64-bit FNV-1a over what decides an object's pixels.
-struct Hasher {
-    std::uint64_t h = 1469598103934665603ull;
-    void bytes(const void* p, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    }
-    void f(float v) { bytes(&v, sizeof v); }
-    void i(int v) { bytes(&v, sizeof v); }
-    void str(const std::string& s) {
-        i(static_cast<int>(s.size()));
-        bytes(s.data(), s.size());
-    }
-    void color(const Color& c) {
-        f(c.r);
-        f(c.g);
-        f(c.b);
-        f(c.a);
-    }
-};
-
-bool isTurned(float rot) { return std::fmod(std::fabs(rot), 360.f) != 0.f; }
-
-} // namespace
-
-Renderer::Renderer(SDL_Renderer* r, SDL_Surface* target, int w, int h, AssetCache& a, bool owns)
-    : sdl_(r), target_(target), w_(w), h_(h), assets_(a), owns_(owns), clip_{0, 0, w, h} {}
+Renderer::Renderer(SDL_Renderer* r, SDL_Surface* target, SDL_Texture* frame, int w, int h, AssetCache& a, bool owns,
+                   bool software)
+    : sdl_(r), target_(target), frameTex_(frame), software_(software), w_(w), h_(h), assets_(a), owns_(owns),
+      textures_(r, software, target != nullptr, w, h), masks_(a, textures_, software, target != nullptr),
+      copies_(r, frame, w, h), clip_{0, 0, w, h} {}
 
 std::unique_ptr<Renderer> Renderer::offscreen(int width, int height, AssetCache& assets) {
     SDL_Surface* s = newArgb(width, height);
@@ -398,7 +38,7 @@ std::unique_ptr<Renderer> Renderer::offscreen(int width, int height, AssetCache&
         SDL_FreeSurface(s);
         return nullptr;
     }
-    return std::unique_ptr<Renderer>(new Renderer(r, s, width, height, assets, true));
+    return std::unique_ptr<Renderer>(new Renderer(r, s, nullptr, width, height, assets, true, true));
 }
 
 std::unique_ptr<Renderer> Renderer::window(SDL_Window* win, int width, int height, AssetCache& assets) {
@@ -406,123 +46,22 @@ std::unique_ptr<Renderer> Renderer::window(SDL_Window* win, int width, int heigh
     if (!r) r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
     if (!r) return nullptr;
     SDL_RenderSetLogicalSize(r, width, height);
-    auto out = std::unique_ptr<Renderer>(new Renderer(r, nullptr, width, height, assets, true));
     SDL_RendererInfo info{};
-    out->software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    const bool software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // The frame is kept in a texture, so a frame where little changed redraws only that.
+    SDL_Texture* frame = nullptr;
     if (info.flags & SDL_RENDERER_TARGETTEXTURE)
-        out->frameTex_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
-    return out;
+        frame = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    return std::unique_ptr<Renderer>(new Renderer(r, nullptr, frame, width, height, assets, true, software));
 }
 
 Renderer::~Renderer() {
-    dropPremade();
-    for (auto& [o, snap] : snapshots_) dropSnapshot(snap);
-    for (auto& [k, t] : textures_) release(t);
+    masks_.dropPremade();
+    copies_.clear();
+    textures_.clear();
     if (frameTex_) SDL_DestroyTexture(frameTex_);
     if (owns_ && sdl_) SDL_DestroyRenderer(sdl_);
     if (target_) SDL_FreeSurface(target_);
-}
-
-Renderer::Tex* Renderer::cached(const std::string& key) {
-    auto it = textures_.find(key);
-    if (it == textures_.end()) return nullptr;
-    lru_.splice(lru_.begin(), lru_, it->second.lru);
-    it->second.used = frameNo_;
-    return &it->second;
-}
-
-void Renderer::release(Tex& t) {
-    if (t.tex) SDL_DestroyTexture(t.tex);
-    if (t.surf) SDL_FreeSurface(t.surf);
-    t.tex = nullptr;
-    t.surf = nullptr;
-}
-
-bool Renderer::makeTexture(Tex& t, SDL_Surface* s) {
-    t.tex = SDL_CreateTextureFromSurface(sdl_, s);
-    if (!t.tex) return false;
-    SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
-    return true;
-}
-
-Renderer::Tex* Renderer::store(const std::string& key, SDL_Surface* s, bool give) {
-    Tex t;
-    if (s) {
-        t.w = s->w;
-        t.h = s->h;
-        t.bytes = static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4;
-        if (direct()) {
-            // Kept as pixels: the frame's own blend draws them (see blendSurface).
-            t.surf = give && s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s
-                                                                            : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-            if (t.surf != s && give) SDL_FreeSurface(s);
-        } else {
-            makeTexture(t, s);
-            if (give) SDL_FreeSurface(s);
-        }
-    }
-    // Bounded by a few screens' worth: what the screens before this one alone used goes first,
-    // and never what this frame draws.
-    const size_t cap = std::max(kMinTextureBytes, 6 * static_cast<size_t>(w_) * static_cast<size_t>(h_) * 4);
-    while (!lru_.empty() && (lru_.size() >= kMaxTextures || texBytes_ + t.bytes > cap)) {
-        auto victim = textures_.find(lru_.back());
-        if (victim != textures_.end() && victim->second.used == frameNo_) break;
-        if (victim != textures_.end()) {
-            release(victim->second);
-            texBytes_ -= victim->second.bytes;
-            textures_.erase(victim);
-        }
-        lru_.pop_back();
-    }
-    lru_.push_front(key);
-    t.lru = lru_.begin();
-    t.used = frameNo_;
-    texBytes_ += t.bytes;
-    return &(textures_[key] = t);
-}
-
-Renderer::Tex* Renderer::texture(const std::string& key, const Maker& make, const int* src, int W, int H) {
-    auto made = [&](const std::string& as, auto&& shape) -> Tex* {
-        bool owned = false;
-        SDL_Surface* s = make(owned);
-        SDL_Surface* out = s ? shape(s) : nullptr;
-        Tex* t = store(as, out, out && (out != s || owned));
-        if (s && owned && out != s) SDL_FreeSurface(s);
-        return t;
-    };
-    if (!software_ || W < 0) {
-        if (Tex* t = cached(key)) return t;
-        return made(key, [](SDL_Surface* s) { return s; });
-    }
-    // Software: the texture is the picture already at its drawn size. SDL would stretch it the
-    // same way (linear, into a surface of the drawn size) at every copy, and a one to one copy
-    // also draws the same pixels when a clip cuts it.
-    if (!src)
-        if (Tex* t = cached(key); t && t->w == W && t->h == H) return t;
-    std::string sized = key + "#" + std::to_string(W) + "x" + std::to_string(H);
-    if (src) sized += "@" + std::to_string(src[0]) + "," + std::to_string(src[1]) + "," + std::to_string(src[2]) + "," +
-                      std::to_string(src[3]);
-    if (Tex* t = cached(sized)) return t;
-    return made(sized, [&](SDL_Surface* s) -> SDL_Surface* {
-        SDL_Rect sr{0, 0, s->w, s->h};
-        if (src) {
-            const SDL_Rect want{src[0], src[1], src[2], src[3]};
-            if (!SDL_IntersectRect(&want, &sr, &sr)) return nullptr;
-        }
-        if (sr.x == 0 && sr.y == 0 && sr.w == s->w && sr.h == s->h && W == s->w && H == s->h) return s;
-        SDL_Surface* out = newArgb(W, H);
-        if (!out) return nullptr;
-        if (sr.w == W && sr.h == H) {
-            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-            SDL_BlitSurface(s, &sr, out, nullptr);
-            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
-        } else {
-            SDL_SoftStretchLinear(s, &sr, out, nullptr);
-        }
-        return out;
-    });
 }
 
 namespace {
@@ -537,99 +76,19 @@ std::string textKey(const Text& tx) {
 
 Renderer::Tex* Renderer::textTex(const Text& tx) {
     const std::string key = textKey(tx);
-    if (Tex* t = cached(key)) return t;
+    if (Tex* t = textures_.cached(key)) return t;
     SDL_Surface* surf = assets_.renderText(tx.font(), static_cast<int>(std::lround(tx.fontSize())), tx.text(),
                                            static_cast<int>(tx.boxWidth()), tx.align());
-    return store(key, surf, true);
-}
-
-// The masks of a shape that is not a plain rect, sized as the shape covers the screen.
-struct ShapeDims {
-    int pw = 1, ph = 1, pr = 0, psw = 0, pad = 1;
-    float padLocalX = 0, padLocalY = 0;
-    std::string dims;
-};
-
-// What a rect or circle's look depends on beyond its colours.
-struct ShapeLook {
-    bool isCircle;
-    const std::string& fillImage;
-    float radius;  // the circle's, or the rect's corners'
-    // A rect with square corners, no picture and no turn: filled directly, with no mask.
-    bool plainAt(const Xform& w) const { return !isCircle && radius <= 0 && fillImage.empty() && !isTurned(w.rot); }
-};
-
-static ShapeLook shapeLook(const DisplayObject& o) {
-    if (o.kind() == Kind::Circle) {
-        const auto& c = static_cast<const Circle&>(o);
-        return {true, c.fillImage, c.radius()};
-    }
-    const auto& r = static_cast<const Rect&>(o);
-    return {false, r.fillImage, r.cornerRadius};
-}
-
-static ShapeDims shapeDims(const DisplayObject& o, const Xform& w, bool isCircle, float radius) {
-    ShapeDims d;
-    const float scale = std::max(std::fabs(w.sx), std::fabs(w.sy));
-    d.pw = std::max(1, static_cast<int>(std::lround(o.width() * std::fabs(w.sx))));
-    d.ph = std::max(1, static_cast<int>(std::lround(o.height() * std::fabs(w.sy))));
-    d.pr = static_cast<int>(std::lround(isCircle ? std::min(d.pw, d.ph) / 2.f : radius * scale));
-    d.psw = static_cast<int>(std::lround(o.strokeWidth * scale));
-    d.pad = d.psw / 2 + 1;
-    d.padLocalX = d.pad / std::max(0.0001f, std::fabs(w.sx));
-    d.padLocalY = d.pad / std::max(0.0001f, std::fabs(w.sy));
-    d.dims = std::to_string(d.pw) + "x" + std::to_string(d.ph) + "r" + std::to_string(d.pr) + "s" + std::to_string(d.psw);
-    return d;
+    return textures_.store(key, surf, true);
 }
 
 namespace {
-
-// Where a texture of boxW x boxH local units lands on screen: the box placed so that the object's
-// own origin sits at the world position, rotated round it.
-struct Placed {
-    SDL_FRect dst{};
-    SDL_FPoint centre{};
-    int flip = SDL_FLIP_NONE;
-    bool ok = false;
-};
-
-Placed place(const DisplayObject& o, const Xform& w, float boxW, float boxH, float offX, float offY) {
-    Placed p;
-    const Point origin = o.boxOrigin();
-    const float lx = origin.x + offX, ly = origin.y + offY;
-    const float dw = boxW * std::fabs(w.sx), dh = boxH * std::fabs(w.sy);
-    if (dw < 0.05f || dh < 0.05f) return p;
-    const float ox = lx * w.sx, oy = ly * w.sy;
-    p.dst = {w.tx + std::min(ox, ox + boxW * w.sx), w.ty + std::min(oy, oy + boxH * w.sy), dw, dh};
-    p.centre = {w.tx - p.dst.x, w.ty - p.dst.y};
-    if (w.sx < 0) p.flip |= SDL_FLIP_HORIZONTAL;
-    if (w.sy < 0) p.flip |= SDL_FLIP_VERTICAL;
-    p.ok = true;
-    return p;
-}
 
 SDL_FRect plainRect(const DisplayObject& o, const Xform& w) {
     const Point org = o.boxOrigin();
     const float x0 = w.tx + org.x * w.sx, y0 = w.ty + org.y * w.sy;
     const float x1 = x0 + o.width() * w.sx, y1 = y0 + o.height() * w.sy;
     return {std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
-}
-
-} // namespace
-
-namespace {
-
-using PR = SDL_Rect;
-
-SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
-    SDL_Rect out{0, 0, 0, 0};
-    if (!SDL_IntersectRect(&a, &b, &out)) return {0, 0, 0, 0};
-    return out;
-}
-
-bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
-    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
-           inner.y + inner.h <= outer.y + outer.h;
 }
 
 // Every pixel a draw into the float rect may touch, a pixel of slack round it.
@@ -667,8 +126,6 @@ SDL_Rect placedBox(const SDL_FRect& dst, const SDL_FPoint& centre, float rot) {
     }
     return outerBox({x0, y0, x1 - x0, y1 - y0}, 3.f);
 }
-
-SDL_Rect toSdl(int x, int y, int w, int h) { return {x, y, w, h}; }
 
 } // namespace
 
@@ -828,45 +285,6 @@ void Renderer::cull(std::vector<Item>& items) {
     items.resize(kept);
 }
 
-void Renderer::mergeDamage(std::vector<SDL_Rect>& rects) const {
-    // Boxes that touch, or whose union costs little more than they do, become one; a handful at most.
-    const SDL_Rect screen{0, 0, w_, h_};
-    for (SDL_Rect& r : rects) r = intersect(r, screen);
-    std::erase_if(rects, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
-    auto areaOf = [](const SDL_Rect& r) { return static_cast<long>(r.w) * r.h; };
-    bool merged = true;
-    while (merged) {
-        merged = false;
-        for (size_t i = 0; i < rects.size() && !merged; ++i)
-            for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
-                SDL_Rect u;
-                SDL_UnionRect(&rects[i], &rects[j], &u);
-                const bool cheap = SDL_HasIntersection(&rects[i], &rects[j]) ||
-                                   areaOf(u) * 4 <= (areaOf(rects[i]) + areaOf(rects[j])) * 5;
-                if (cheap || rects.size() > 24) {
-                    if (!cheap) {
-                        // Too many: join the pair that grows least.
-                        long best = -1;
-                        size_t bi = 0, bj = 1;
-                        for (size_t a = 0; a < rects.size(); ++a)
-                            for (size_t b = a + 1; b < rects.size(); ++b) {
-                                SDL_Rect v;
-                                SDL_UnionRect(&rects[a], &rects[b], &v);
-                                const long grow = areaOf(v) - areaOf(rects[a]) - areaOf(rects[b]);
-                                if (best < 0 || grow < best) best = grow, bi = a, bj = b;
-                            }
-                        SDL_UnionRect(&rects[bi], &rects[bj], &u);
-                        i = bi;
-                        j = bj;
-                    }
-                    rects[i] = u;
-                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
-                    merged = true;
-                }
-            }
-    }
-}
-
 void Renderer::beginTarget() {
     if (frameTex_) SDL_SetRenderTarget(sdl_, frameTex_);
 }
@@ -896,6 +314,8 @@ void Renderer::drawFrame(std::initializer_list<const Group*> layers, const Clock
     clock_ = &clock;
     stats_ = {};
     ++frameNo_;
+    textures_.setFrame(frameNo_);
+    masks_.setFrame(frameNo_);
     items_.clear();
     const PixRect screen{0, 0, w_, h_};
     for (const Group* g : layers)
@@ -909,80 +329,36 @@ void Renderer::drawFrame(std::initializer_list<const Group*> layers, const Clock
     std::vector<SDL_Rect> damage;
     std::vector<bool> changed(items_.size(), false);
     if (!whole) {
-        bool same = items_.size() == last_.size() && approx_.empty();
-        for (size_t i = 0; same && i < items_.size(); ++i) same = items_[i].sig == last_[i].sig;
-        if (same) {
+        if (sameAsKept(items_, last_, approx_)) {
             if (frameTex_) endTarget();
             return;
         }
-        std::unordered_map<std::uint64_t, int> before;
-        before.reserve(last_.size());
-        for (const Item& it : last_) ++before[it.sig];
-        std::vector<std::uint64_t> keptNew, keptOld;
-        auto add = [&](const PixRect& b) { damage.push_back({b.x, b.y, b.w, b.h}); };
-        std::unordered_map<std::uint64_t, int> matched;
-        for (size_t i = 0; i < items_.size(); ++i) {
-            const Item& it = items_[i];
-            auto f = before.find(it.sig);
-            if (f != before.end() && f->second > 0) {
-                --f->second;
-                ++matched[it.sig];
-                keptNew.push_back(it.sig);
-            } else {
-                changed[i] = true;
-                add(it.box);
-            }
-        }
-        for (const Item& it : last_) {
-            auto f = matched.find(it.sig);
-            if (f != matched.end() && f->second > 0) {
-                --f->second;
-                keptOld.push_back(it.sig);
-            } else {
-                add(it.box);
-            }
-        }
-        // A shape drawn with a stretched mask that has kept still since is drawn again exactly.
-        for (size_t i = 0; i < items_.size(); ++i)
-            if (!changed[i])
-                if (auto a = approx_.find(items_[i].o); a != approx_.end() && frameNo_ - a->second >= 4) {
-                    changed[i] = true;
-                    add(items_[i].box);
-                }
-        // Objects that stayed but changed places in the order: draw everything.
-        if (keptNew != keptOld) whole = true;
-        mergeDamage(damage);
-        long area = 0;
-        for (const SDL_Rect& r : damage) area += static_cast<long>(r.w) * r.h;
-        if (area * 10 > static_cast<long>(w_) * h_ * 7) whole = true;
+        whole = findDamage(items_, last_, approx_, frameNo_, w_, h_, damage, changed) == Change::Whole;
     }
 
-    if (!dryRun_) premakeMasks(items_);
+    if (!dryRun_) masks_.premakeMasks(items_);
     beginTarget();
     stats_.whole = whole;
     if (whole) drawRegion({0, 0, w_, h_}, 0, items_.size());
-    else
-        for (const SDL_Rect& dmg : damage) drawDamage(dmg, changed);
+    else {
+        const KeptCopies::DrawRegion region = [this](const SDL_Rect& r, size_t from, size_t to, bool clear) {
+            drawRegion(r, from, to, clear);
+        };
+        const KeptCopies::SetClip clip = [this](const PixRect& r) { setClip(r); };
+        for (const SDL_Rect& dmg : damage)
+            if (copies_.drawDamage(dmg, items_, changed, frameNo_, region, clip)) ++stats_.fromSnapshot;
+    }
     SDL_RenderSetClipRect(sdl_, nullptr);
     endTarget();
-    dropPremade();
+    masks_.dropPremade();
     last_.swap(items_);
     fresh_ = true;
     // Approximations of objects no longer shown, and the masks of shapes long unchanged, are forgotten.
     if (frameNo_ % 60 == 0) {
         std::erase_if(approx_, [&](const auto& a) { return frameNo_ - a.second > 30; });
-        std::erase_if(maskUse_, [&](const auto& u) {
-            return std::all_of(u.second.begin(), u.second.end(), [&](const MaskUse& m) { return frameNo_ - m.seen > 300; });
-        });
+        masks_.forgetStill();
     }
-    // Snapshots of objects that stopped changing go.
-    for (auto it = snapshots_.begin(); it != snapshots_.end();)
-        if (frameNo_ - it->second.seen > 90) {
-            dropSnapshot(it->second);
-            it = snapshots_.erase(it);
-        } else {
-            ++it;
-        }
+    copies_.dropStill(frameNo_);
 }
 
 void Renderer::drawRegion(const SDL_Rect& r, size_t from, size_t to, bool clear) {
@@ -1003,107 +379,10 @@ void Renderer::drawRegion(const SDL_Rect& r, size_t from, size_t to, bool clear)
     }
 }
 
-std::uint64_t Renderer::belowSig(size_t first, const SDL_Rect& r) const {
-    Hasher h;
-    for (int v : {r.x, r.y, r.w, r.h}) h.i(v);
-    for (size_t i = 0; i < first; ++i) {
-        const SDL_Rect box{items_[i].box.x, items_[i].box.y, items_[i].box.w, items_[i].box.h};
-        if (SDL_HasIntersection(&box, &r)) h.bytes(&items_[i].sig, sizeof items_[i].sig);
-    }
-    return h.h;
-}
-
-void Renderer::drawDamage(const SDL_Rect& dmg, const std::vector<bool>& changed) {
-    // The lowest object that changed here: what lies under it is as in the last frame. An object
-    // that changes frame after frame (an animation, a fade) gets a snapshot of what lies under it,
-    // and its frames start from that copy instead of drawing everything under it again.
-    size_t first = items_.size();
-    for (size_t i = 0; i < items_.size(); ++i) {
-        const SDL_Rect box{items_[i].box.x, items_[i].box.y, items_[i].box.w, items_[i].box.h};
-        if (changed[i] && SDL_HasIntersection(&box, &dmg)) {
-            first = i;
-            break;
-        }
-    }
-    if (first == 0 || first == items_.size()) return drawRegion(dmg, 0, items_.size());
-    Snapshot& snap = snapshots_[items_[first].o];
-    // Changed again within half a second: it animates (a sprite's frames come every few frames).
-    const bool again = snap.seen != 0 && frameNo_ - snap.seen <= 30;
-    snap.seen = frameNo_;
-    const SDL_Rect had = toSdl(snap.rect.x, snap.rect.y, snap.rect.w, snap.rect.h);
-    if (snap.tex && contains(had, dmg) && snap.below == belowSig(first, had)) {
-        restoreSnapshot(snap, dmg);
-        ++stats_.fromSnapshot;
-        return drawRegion(dmg, first, items_.size(), false);
-    }
-    // A snapshot is made at its second change, over every box it had so far.
-    // A box that grows a little (a pulse) widens the snapshot; one that jumps starts another.
-    SDL_Rect r = intersect({dmg.x - 4, dmg.y - 4, dmg.w + 8, dmg.h + 8}, {0, 0, w_, h_});
-    if (snap.tex && contains(had, dmg)) {
-        r = had;
-    } else if (snap.tex) {
-        SDL_Rect u;
-        SDL_UnionRect(&had, &r, &u);
-        if (static_cast<long>(u.w) * u.h * 2 <= (static_cast<long>(had.w) * had.h + static_cast<long>(r.w) * r.h) * 3) r = u;
-    }
-    if (!again || static_cast<long>(r.w) * r.h * 4 > static_cast<long>(w_) * h_)
-        return drawRegion(dmg, 0, items_.size());
-    drawRegion(r, 0, first);
-    if (takeSnapshot(snap, r)) snap.below = belowSig(first, r);
-    drawRegion(r, first, items_.size(), false);
-}
-
-bool Renderer::takeSnapshot(Snapshot& snap, const SDL_Rect& r) {
-    dropSnapshot(snap);
-    if (frameTex_) {
-        snap.tex = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, r.w, r.h);
-        if (!snap.tex) return false;
-        SDL_SetTextureBlendMode(snap.tex, SDL_BLENDMODE_NONE);
-        SDL_SetTextureBlendMode(frameTex_, SDL_BLENDMODE_NONE);
-        SDL_RenderSetClipRect(sdl_, nullptr);
-        SDL_SetRenderTarget(sdl_, snap.tex);
-        SDL_RenderCopy(sdl_, frameTex_, &r, nullptr);
-        SDL_SetRenderTarget(sdl_, frameTex_);
-    } else {
-        SDL_Surface* copy = newArgb(r.w, r.h);
-        if (!copy) return false;
-        if (SDL_RenderReadPixels(sdl_, &r, SDL_PIXELFORMAT_ARGB8888, copy->pixels, copy->pitch) == 0)
-            snap.tex = SDL_CreateTextureFromSurface(sdl_, copy);
-        SDL_FreeSurface(copy);
-        if (!snap.tex) return false;
-        SDL_SetTextureBlendMode(snap.tex, SDL_BLENDMODE_NONE);
-    }
-    snap.rect = {r.x, r.y, r.w, r.h};
-    snapshotBytes_ += static_cast<size_t>(r.w) * static_cast<size_t>(r.h) * 4;
-    // Only a few are kept: the oldest go first.
-    while (snapshotBytes_ > kMaxSnapshotBytes) {
-        Snapshot* oldest = nullptr;
-        for (auto& [o, s] : snapshots_)
-            if (s.tex && &s != &snap && (!oldest || s.seen < oldest->seen)) oldest = &s;
-        if (!oldest) break;
-        dropSnapshot(*oldest);
-    }
-    return true;
-}
-
-void Renderer::restoreSnapshot(const Snapshot& snap, const SDL_Rect& dmg) {
-    const SDL_Rect src{dmg.x - snap.rect.x, dmg.y - snap.rect.y, dmg.w, dmg.h};
-    setClip({dmg.x, dmg.y, dmg.w, dmg.h});
-    SDL_RenderCopy(sdl_, snap.tex, &src, &dmg);
-}
-
-void Renderer::dropSnapshot(Snapshot& snap) {
-    if (!snap.tex) return;
-    SDL_DestroyTexture(snap.tex);
-    snap.tex = nullptr;
-    snapshotBytes_ -= static_cast<size_t>(snap.rect.w) * static_cast<size_t>(snap.rect.h) * 4;
-}
-
 void Renderer::invalidate() {
     last_.clear();
     fresh_ = false;
-    for (auto& [o, s] : snapshots_) dropSnapshot(s);
-    snapshots_.clear();
+    copies_.clear();
 }
 
 bool Renderer::prepare(const Group& root, const Clock& clock, double budgetMs) {
@@ -1129,115 +408,6 @@ bool Renderer::prepare(const Group& root, const Clock& clock, double budgetMs) {
 }
 
 void Renderer::present() { SDL_RenderPresent(sdl_); }
-
-
-namespace {
-
-void putBigEndian(std::string& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xff));
-}
-
-void putChunk(std::string& out, const char* type, const std::string& data) {
-    putBigEndian(out, static_cast<std::uint32_t>(data.size()));
-    const std::size_t start = out.size();
-    out.append(type, 4);
-    out += data;
-    const auto* bytes = reinterpret_cast<const Bytef*>(out.data() + start);
-    putBigEndian(out, static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), bytes, static_cast<uInt>(out.size() - start))));
-}
-
-// One band of rows as PNG scanlines (the Up filter on RGB), deflated on its own: the bands' raw
-// deflate streams, each ended on a byte boundary, join into one zlib stream (as pigz does).
-struct Band {
-    std::string deflated;
-    uLong adler = 0;
-    std::size_t rawSize = 0;
-    bool ok = false;
-};
-
-void deflateBand(const SDL_Surface& s, int y0, int y1, bool last, Band& band) {
-    const int w = s.w;
-    const std::size_t rowBytes = 1 + 3 * static_cast<std::size_t>(w);
-    std::string raw(rowBytes * static_cast<std::size_t>(y1 - y0), '\0');
-    std::vector<unsigned char> prev(3 * static_cast<std::size_t>(w), 0), cur(prev.size());
-    auto rgbRow = [&](int y, std::vector<unsigned char>& out) {
-        const auto* px = reinterpret_cast<const Uint32*>(static_cast<const unsigned char*>(s.pixels) +
-                                                         static_cast<std::ptrdiff_t>(y) * s.pitch);
-        for (int x = 0; x < w; ++x) {
-            const Uint32 v = px[x];  // ARGB8888 as a number, whatever the byte order
-            out[3 * x] = static_cast<unsigned char>(v >> 16);
-            out[3 * x + 1] = static_cast<unsigned char>(v >> 8);
-            out[3 * x + 2] = static_cast<unsigned char>(v);
-        }
-    };
-    if (y0 > 0) rgbRow(y0 - 1, prev);
-    for (int y = y0; y < y1; ++y) {
-        rgbRow(y, cur);
-        char* o = raw.data() + static_cast<std::size_t>(y - y0) * rowBytes;
-        o[0] = 2;  // Up
-        for (std::size_t i = 0; i < cur.size(); ++i) o[1 + i] = static_cast<char>(cur[i] - prev[i]);
-        prev.swap(cur);
-    }
-    band.rawSize = raw.size();
-    band.adler = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(raw.data()), static_cast<uInt>(raw.size()));
-    z_stream z{};
-    // Fast settings: game screens are large flat areas, which run-length matching takes well.
-    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return;
-    band.deflated.resize(deflateBound(&z, static_cast<uLong>(raw.size())) + 16);
-    z.next_in = reinterpret_cast<Bytef*>(raw.data());
-    z.avail_in = static_cast<uInt>(raw.size());
-    z.next_out = reinterpret_cast<Bytef*>(band.deflated.data());
-    z.avail_out = static_cast<uInt>(band.deflated.size());
-    const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-    band.ok = last ? rc == Z_STREAM_END : rc == Z_OK && z.avail_in == 0;
-    band.deflated.resize(z.total_out);
-    deflateEnd(&z);
-}
-
-// Writes an ARGB8888 surface as an RGB PNG. A 1080 x 1920 shot took hundreds of milliseconds through
-// a converted copy and the library's default compression; bands of rows are now filtered and
-// deflated on a few threads at fast settings.
-bool writeArgbPng(const SDL_Surface& s, const std::filesystem::path& file) {
-    const int bands = std::clamp(std::min(static_cast<int>(std::thread::hardware_concurrency()), s.h), 1, 4);
-    std::vector<Band> parts(static_cast<std::size_t>(bands));
-    {
-        std::vector<std::thread> helpers;
-        for (int b = 1; b < bands; ++b)
-            helpers.emplace_back(deflateBand, std::cref(s), s.h * b / bands, s.h * (b + 1) / bands, b == bands - 1,
-                                 std::ref(parts[static_cast<std::size_t>(b)]));
-        deflateBand(s, 0, s.h / bands, bands == 1, parts[0]);
-        for (auto& t : helpers) t.join();
-    }
-    std::string idat = "\x78\x01";  // zlib header: deflate, 32 KB window, fastest
-    uLong adler = adler32(0, nullptr, 0);
-    for (const Band& b : parts) {
-        if (!b.ok) return false;
-        idat += b.deflated;
-        adler = adler32_combine(adler, b.adler, static_cast<z_off_t>(b.rawSize));
-    }
-    putBigEndian(idat, static_cast<std::uint32_t>(adler));
-
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string ihdr;
-    putBigEndian(ihdr, static_cast<std::uint32_t>(s.w));
-    putBigEndian(ihdr, static_cast<std::uint32_t>(s.h));
-    ihdr += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no interlace
-    putChunk(png, "IHDR", ihdr);
-    putChunk(png, "IDAT", idat);
-    putChunk(png, "IEND", "");
-
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    if (std::fclose(f) != 0 || !ok) {
-        std::error_code ec;
-        std::filesystem::remove(file, ec);
-        return false;
-    }
-    return true;
-}
-
-} // namespace
 
 bool Renderer::savePng(const std::filesystem::path& file) {
     SDL_Surface* shot = nullptr;
@@ -1365,12 +535,12 @@ void Renderer::drawTextured(const std::string& key, const Maker& make, const int
     if (software_) {
         const int W = static_cast<int>(dst.w), H = static_cast<int>(dst.h);
         if (W <= 0 || H <= 0) return;
-        t = (known && !src && known->w == W && known->h == H) ? known : texture(key, make, src, W, H);
+        t = (known && !src && known->w == W && known->h == H) ? known : textures_.texture(key, make, src, W, H);
         dst.w = static_cast<float>(W);
         dst.h = static_cast<float>(H);
         src = nullptr;
     } else {
-        t = known ? known : texture(key, make, src, -1, -1);
+        t = known ? known : textures_.texture(key, make, src, -1, -1);
     }
     if (!t || !t->ready() || dryRun_) return;
     if (t->surf) {
@@ -1381,7 +551,7 @@ void Renderer::drawTextured(const std::string& key, const Maker& make, const int
             return;
         }
         // Turned or mirrored: SDL's copy does that.
-        if (!t->tex && !makeTexture(*t, t->surf)) return;
+        if (!t->tex && !textures_.makeTexture(*t, t->surf)) return;
     }
     SDL_SetTextureColorMod(t->tex, to8(tint.r), to8(tint.g), to8(tint.b));
     SDL_SetTextureAlphaMod(t->tex, to8(it.alpha * tint.a));
@@ -1430,7 +600,7 @@ void Renderer::drawShape(const Item& it) {
     const ShapeDims d = shapeDims(o, w, look.isCircle, look.radius);
     bool stretched = false;
     for (const MaskSpec& m : masksOf(it, look, d)) {
-        if (Tex* near = animatedMask(it, m, d)) {
+        if (Tex* near = masks_.animatedMask(it, m, d, dryRun_)) {
             // Stretched by the GPU for a frame of a change in size; drawn exactly once it settles.
             drawTextured(m.key, {}, nullptr, o.width() + 2 * d.padLocalX, o.height() + 2 * d.padLocalY, it, m.tint,
                          -d.padLocalX, -d.padLocalY, near);
@@ -1439,11 +609,7 @@ void Renderer::drawShape(const Item& it) {
         }
         const Maker make = [&](bool& owned) -> SDL_Surface* {
             owned = true;
-            if (auto ready = premade_.find(m.key); ready != premade_.end()) {
-                SDL_Surface* s = ready->second;
-                premade_.erase(ready);
-                return s;
-            }
+            if (SDL_Surface* s = masks_.takePremade(m.key)) return s;
             return makeMaskSurface(assets_, m, d);
         };
         drawTextured(m.key, make, nullptr, o.width() + 2 * d.padLocalX, o.height() + 2 * d.padLocalY, it, m.tint,
@@ -1454,139 +620,12 @@ void Renderer::drawShape(const Item& it) {
     else if (!dryRun_) approx_.erase(it.o);
 }
 
-Renderer::Tex* Renderer::animatedMask(const Item& it, const MaskSpec& m, const ShapeDims& d) {
-    // A shape that changes size frame after frame (a pulse, a swell) would get a new mask at
-    // every size it passes through. In a window its first mask is stretched instead while it
-    // changes: the GPU draws it smoothly, and one mask is kept rather than dozens.
-    if (software_ || direct() || dryRun_) return nullptr;
-    MaskUse& use = maskUse_[it.o][m.kind];
-    Tex* near = stretchable(it, m, d);
-    if (!use.asked.empty() && use.asked != m.key) use.changed = frameNo_;
-    use.asked = m.key;
-    use.seen = frameNo_;
-    if (near) {
-        lru_.splice(lru_.begin(), lru_, near->lru);
-        near->used = frameNo_;
-        return near;
-    }
-    use.anchor = m.key;
-    return nullptr;
-}
-
-Renderer::Tex* Renderer::stretchable(const Item& it, const MaskSpec& m, const ShapeDims& d) {
-    if (software_ || direct() || dryRun_) return nullptr;
-    auto u = maskUse_.find(it.o);
-    if (u == maskUse_.end()) return nullptr;
-    const MaskUse& use = u->second[m.kind];
-    const std::uint64_t changed = !use.asked.empty() && use.asked != m.key ? frameNo_ : use.changed;
-    // Its size changed within the last few frames, and its exact mask is not made yet.
-    if (frameNo_ - changed > 3 || use.anchor == m.key || textures_.count(m.key)) return nullptr;
-    auto t = textures_.find(use.anchor);
-    if (t == textures_.end() || !t->second.tex) return nullptr;
-    const int W = d.pw + 2 * d.pad, H = d.ph + 2 * d.pad;
-    auto close = [](int a, int b) { return std::abs(a - b) * 100 <= 15 * std::max(a, b); };
-    return close(t->second.w, W) && close(t->second.h, H) ? &t->second : nullptr;
-}
-
 void Renderer::releaseUploaded(const std::string& path, const std::string& key) {
     // A window's texture of a whole picture holds its pixels; the decoded copy would only
     // double them. (A software renderer sizes its textures per draw, from the decoded copy, and
     // a shape's fill picture is cut again at each new size: those keep theirs.)
     if (software_ || direct() || fillSources_.count(path)) return;
-    if (auto t = textures_.find(key); t != textures_.end() && t->second.tex) assets_.release(path);
-}
-
-std::vector<Renderer::MaskSpec> Renderer::masksOf(const Item& it, const ShapeLook& look, const ShapeDims& d) const {
-    std::vector<MaskSpec> out;
-    const DisplayObject& o = *it.o;
-    const std::string& fillImage = look.fillImage;
-    if (!fillImage.empty()) out.push_back({"fillimg:" + fillImage + ":" + d.dims, MaskSpec::FillImage, fillImage, o.fill});
-    else if (o.fill.a * it.alpha > 0.002f) out.push_back({"fill:" + d.dims, MaskSpec::Fill, {}, o.fill});
-    if (d.psw > 0 && o.stroke.a * it.alpha > 0.002f) out.push_back({"ring:" + d.dims, MaskSpec::Ring, {}, o.stroke});
-    return out;
-}
-
-SDL_Surface* Renderer::makeMaskSurface(AssetCache& assets, const MaskSpec& m, const ShapeDims& d) {
-    const float pr = static_cast<float>(d.pr);
-    if (m.kind == MaskSpec::Fill) return makeMask(d.pw, d.ph, pr, 0, d.pad, false);
-    if (m.kind == MaskSpec::Ring) return makeMask(d.pw, d.ph, pr, static_cast<float>(d.psw), d.pad, true);
-    SDL_Surface* pic = assets.picture(m.picture);
-    if (!pic) return nullptr;
-    const int pw = d.pw, ph = d.ph, pad = d.pad;
-    SDL_Surface* mask = makeMask(pw, ph, pr, 0, pad, false);
-    SDL_Surface* scaled = newArgb(pw, ph);
-    if (mask && scaled) {
-        SDL_SoftStretchLinear(pic, nullptr, scaled, nullptr);
-        auto* mp = static_cast<Uint32*>(mask->pixels);
-        auto* sp = static_cast<Uint32*>(scaled->pixels);
-        for (int y = 0; y < ph; ++y)
-            for (int x = 0; x < pw; ++x) {
-                Uint32& dst = mp[(y + pad) * (mask->pitch / 4) + x + pad];
-                const Uint32 src = sp[y * (scaled->pitch / 4) + x];
-                const Uint32 aMask = dst >> 24, aPic = src >> 24;
-                dst = ((aMask * aPic / 255) << 24) | (src & 0x00FFFFFFu);
-            }
-    }
-    if (scaled) SDL_FreeSurface(scaled);
-    return mask;
-}
-
-bool Renderer::hasTexture(const std::string& key, const Item& it, const ShapeDims& d) const {
-    auto t = textures_.find(key);
-    if (!software_) return t != textures_.end();
-    // As texture() finds it: the key at the drawn size, or the sized copy.
-    const Placed p = place(*it.o, it.w, it.o->width() + 2 * d.padLocalX, it.o->height() + 2 * d.padLocalY, -d.padLocalX,
-                           -d.padLocalY);
-    if (!p.ok) return true;
-    const int W = static_cast<int>(p.dst.w), H = static_cast<int>(p.dst.h);
-    if (W <= 0 || H <= 0) return true;
-    if (t != textures_.end() && t->second.w == W && t->second.h == H) return true;
-    return textures_.count(key + "#" + std::to_string(W) + "x" + std::to_string(H)) > 0;
-}
-
-void Renderer::premakeMasks(const std::vector<Item>& items) {
-    // A screen's first frame can need dozens of masks, large ones among them: the ones not made
-    // yet are made side by side on a few threads, and the frame's draw takes them.
-    struct Job {
-        MaskSpec spec;
-        ShapeDims dims;
-        SDL_Surface* out = nullptr;
-    };
-    std::vector<Job> jobs;
-    std::unordered_map<std::string, bool> queued;
-    for (const Item& it : items) {
-        const auto kind = it.o->kind();
-        if (kind != Kind::Rect && kind != Kind::Circle) continue;
-        const ShapeLook look = shapeLook(*it.o);
-        if (look.plainAt(it.w)) continue;
-        const ShapeDims d = shapeDims(*it.o, it.w, look.isCircle, look.radius);
-        for (const MaskSpec& m : masksOf(it, look, d))
-            if (!queued[m.key] && !hasTexture(m.key, it, d) && !stretchable(it, m, d)) {
-                queued[m.key] = true;
-                jobs.push_back({m, d, nullptr});
-            }
-    }
-    if (jobs.size() < 2) return;
-    const size_t threads = std::min<size_t>(jobs.size(), std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, 4));
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < jobs.size();) jobs[i].out = makeMaskSurface(assets_, jobs[i].spec, jobs[i].dims);
-    };
-    std::vector<std::thread> helpers;
-    for (size_t t = 1; t < threads; ++t)
-        helpers.emplace_back([&] {
-            work();
-            SDL_TLSCleanup();
-        });
-    work();
-    for (auto& t : helpers) t.join();
-    for (Job& j : jobs)
-        if (j.out) premade_[j.spec.key] = j.out;
-}
-
-void Renderer::dropPremade() {
-    for (auto& [k, s] : premade_) SDL_FreeSurface(s);
-    premade_.clear();
+    if (Tex* t = textures_.find(key); t && t->tex) assets_.release(path);
 }
 
 } // namespace eng

@@ -1,92 +1,34 @@
 #pragma once
 // Draws the display tree with an SDL renderer: the window's, or a software one into a surface.
-#include <condition_variable>
+// Here: the walk of the tree, culling and the draws. Its parts: the textures (textureStore.h),
+// shape masks (shapeMasks.h), what a frame draws again (damage.h), pictures and fonts
+// (assetCache.h) and screenshots (pngWriter.h).
+#include <cstddef>
 #include <cstdint>
-#include <array>
-#include <deque>
 #include <filesystem>
-#include <functional>
-#include <list>
+#include <initializer_list>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/damage.h"
 #include "engine/display.h"
+#include "engine/drawItem.h"
+#include "engine/shapeMasks.h"
+#include "engine/textureStore.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
 struct SDL_Window;
 struct SDL_Rect;
-typedef struct _TTF_Font TTF_Font;
 
 namespace eng {
 
+class AssetCache;
 class Clock;
-struct ShapeDims;
-struct ShapeLook;
-
-// Fonts and decoded pictures, shared by every renderer of an engine (surfaces are renderer-free).
-class AssetCache {
-public:
-    AssetCache(std::filesystem::path resources, std::function<std::filesystem::path(const std::string&)> resolver,
-               std::function<float(const std::string&)> scale = {});
-    ~AssetCache();
-    AssetCache(const AssetCache&) = delete;
-    AssetCache& operator=(const AssetCache&) = delete;
-
-    // nullptr when the picture is missing or unreadable (logged once). Decoded once for the run;
-    // waits for a decode that prefetch() started.
-    SDL_Surface* picture(const std::string& path);
-    // True when every pixel of the (decoded) picture is opaque.
-    bool isOpaque(const std::string& path);
-    // Starts decoding the picture on a helper thread, so its first draw finds it ready.
-    void prefetch(const std::string& path);
-    bool isDecoded(const std::string& path);
-    // True when the picture can be drawn (decoded, or decoded once and let go), without decoding again.
-    bool hasPicture(const std::string& path);
-    // Lets the decoded pixels go, keeping the size and opacity: a window's textures hold the
-    // picture once they are made. picture() decodes it again from its file.
-    void release(const std::string& path);
-    // Bytes of decoded pictures held now.
-    size_t decodedBytes();
-    // The picture's size in pixels (0 x 0 when it cannot be loaded), read from a PNG's header
-    // when it is not decoded yet, without waiting for the decode.
-    Point pictureSize(const std::string& path);
-    TTF_Font* font(const std::string& name, int px);
-    std::filesystem::path fontFile(const std::string& name) const;
-    Point measureText(const std::string& font, float size, const std::string& text, float boxWidth);
-    // A white rendering of the text (caller owns it); nullptr for empty text.
-    SDL_Surface* renderText(const std::string& font, int px, const std::string& text, int wrapWidth, Align align);
-
-private:
-    struct Picture {
-        SDL_Surface* surface = nullptr;
-        bool opaque = false;
-        bool released = false;  // decoded, then let go: size and opacity are still known
-        int w = 0, h = 0;
-        enum class State { Queued, Decoding, Done } state = State::Queued;
-    };
-    Picture& decoded(const std::string& path);  // under no lock
-    void decodeInto(const std::string& path, std::unique_lock<std::mutex>& lock);
-    void helperLoop();
-
-    std::filesystem::path resources_;
-    std::function<std::filesystem::path(const std::string&)> resolver_;
-    std::function<float(const std::string&)> scale_;
-    std::mutex picMutex_;
-    std::condition_variable picDone_, picQueued_;
-    std::unordered_map<std::string, Picture> pictures_;
-    std::deque<std::string> queue_;
-    std::vector<std::thread> helpers_;
-    bool stopping_ = false;
-    std::unordered_map<std::string, TTF_Font*> fonts_;
-    std::unordered_map<std::string, Point> measures_;
-};
 
 class Renderer {
 public:
@@ -108,8 +50,8 @@ public:
     // The next frame is drawn whole (the window's frame texture was lost).
     void invalidate();
     SDL_Renderer* sdl() const { return sdl_; }
-    size_t cachedTextures() const { return lru_.size(); }
-    size_t cachedTextureBytes() const { return texBytes_; }
+    size_t cachedTextures() const { return textures_.count(); }
+    size_t cachedTextureBytes() const { return textures_.bytes(); }
 
     // What the last frame did, for tests and benchmarks.
     struct FrameStats {
@@ -122,88 +64,23 @@ public:
     const FrameStats& lastFrame() const { return stats_; }
 
 private:
-    Renderer(SDL_Renderer* r, SDL_Surface* target, int w, int h, AssetCache& a, bool ownsRenderer);
-    struct Tex {
-        SDL_Texture* tex = nullptr;
-        SDL_Surface* surf = nullptr;  // headless: the pixels, drawn by blendSurface
-        bool ready() const { return tex || surf; }
-        int w = 0, h = 0;
-        size_t bytes = 0;
-        std::uint64_t used = 0;  // the last frame that drew it
-        std::list<std::string>::iterator lru;
-    };
-    struct PixRect {
-        int x = 0, y = 0, w = 0, h = 0;
-        bool operator==(const PixRect&) const = default;
-    };
-    // One object as it will be drawn: where, how, and the screen pixels it may touch.
-    struct Item {
-        const DisplayObject* o = nullptr;
-        Xform w;
-        float alpha = 1;
-        int frame = 0;  // a sprite's frame
-        PixRect clip;   // the screen, or a scroll view's clip
-        PixRect box;    // every pixel it may change, inside clip
-        PixRect cover;  // pixels it surely paints opaque (w = 0: none)
-        std::uint64_t sig = 0;
-    };
-    // Makes a surface for a texture; `owned` when the texture may free it.
-    using Maker = std::function<SDL_Surface*(bool& owned)>;
-
+    Renderer(SDL_Renderer* r, SDL_Surface* target, SDL_Texture* frame, int w, int h, AssetCache& a, bool ownsRenderer,
+             bool software);
+    using Tex = TextureStore::Tex;
+    using Maker = TextureStore::Maker;
+    using Item = DrawItem;
     void collect(const DisplayObject& o, const Xform& parent, float parentAlpha, const PixRect& clip,
                  std::vector<Item>& out, bool forceShown);
     bool describe(Item& it);
     void cull(std::vector<Item>& items);
-    void mergeDamage(std::vector<SDL_Rect>& rects) const;
-    // What an object that changes frame after frame covers, drawn without it and what lies above.
-    struct Snapshot {
-        SDL_Texture* tex = nullptr;
-        PixRect rect;
-        std::uint64_t below = 0;  // the rect and the objects drawn into it
-        std::uint64_t seen = 0;   // the last frame its object changed
-    };
     // Draws items [from, to) that touch r, over black when `clear`.
     void drawRegion(const SDL_Rect& r, size_t from, size_t to, bool clear = true);
-    void drawDamage(const SDL_Rect& dmg, const std::vector<bool>& changed);
-    std::uint64_t belowSig(size_t first, const SDL_Rect& r) const;
-    bool takeSnapshot(Snapshot& snap, const SDL_Rect& r);
-    void restoreSnapshot(const Snapshot& snap, const SDL_Rect& dmg);
-    void dropSnapshot(Snapshot& snap);
     void drawItem(const Item& it);
     void setClip(const PixRect& r);
     void drawShape(const Item& it);
-    // A mask a shape is drawn with: its fill, its stroke's ring, or its fill picture cut to shape.
-    struct MaskSpec {
-        std::string key;
-        enum Kind { Fill, Ring, FillImage } kind = Fill;
-        std::string picture;
-        Color tint;
-    };
-    std::vector<MaskSpec> masksOf(const Item& it, const ShapeLook& look, const ShapeDims& d) const;
-    static SDL_Surface* makeMaskSurface(AssetCache& assets, const MaskSpec& m, const ShapeDims& d);
-    bool hasTexture(const std::string& key, const Item& it, const ShapeDims& d) const;
-    void premakeMasks(const std::vector<Item>& items);
     void releaseUploaded(const std::string& path, const std::string& key);
-    Tex* animatedMask(const Item& it, const MaskSpec& m, const ShapeDims& d);
-    Tex* stretchable(const Item& it, const MaskSpec& m, const ShapeDims& d);
-    // Per shape and mask kind: the mask it was last drawn with, and the frame its size changed.
-    struct MaskUse {
-        std::string anchor, asked;  // the mask it is drawn with, and the one its size asks for
-        std::uint64_t changed = 0, seen = 0;
-    };
-    std::unordered_map<const DisplayObject*, std::array<MaskUse, 3>> maskUse_;
-    std::unordered_map<const DisplayObject*, std::uint64_t> approx_;  // drawn with a stretched mask, at this frame
-    void dropPremade();
     void drawTextured(const std::string& key, const Maker& make, const int* src, float boxW, float boxH,
                       const Item& it, Color tint, float offX = 0, float offY = 0, Tex* known = nullptr);
-    // The texture under key; in software, made at exactly the drawn size (W x H of the frame
-    // rect `src` of the picture), so every copy is one to one.
-    Tex* texture(const std::string& key, const Maker& make, const int* src, int W, int H);
-    Tex* cached(const std::string& key);
-    // `give`: the texture may keep the surface (or frees it); otherwise it copies it.
-    Tex* store(const std::string& key, SDL_Surface* s, bool give);
-    bool makeTexture(Tex& t, SDL_Surface* s);
-    void release(Tex& t);
     // Headless, textures are blended into the frame surface by our own loop.
     bool direct() const { return target_ != nullptr; }
     void blendSurface(const SDL_Surface& src, int dx, int dy, std::uint8_t r, std::uint8_t g, std::uint8_t b,
@@ -214,15 +91,15 @@ private:
 
     SDL_Renderer* sdl_;
     SDL_Surface* target_;
-    SDL_Texture* frameTex_ = nullptr;  // the window's kept frame
+    SDL_Texture* frameTex_;  // the window's kept frame
     bool software_ = true;
     int w_, h_;
     AssetCache& assets_;
     bool owns_;
     const Clock* clock_ = nullptr;
-    std::unordered_map<std::string, Tex> textures_;
-    std::list<std::string> lru_;
-    size_t texBytes_ = 0;
+    TextureStore textures_;
+    ShapeMasks masks_;
+    KeptCopies copies_;
     std::vector<Item> items_, last_;
     bool fresh_ = false;  // the kept frame matches last_
     bool preparing_ = false;  // prepare(): pictures not decoded yet are left for later
@@ -230,10 +107,8 @@ private:
     FrameStats stats_;
     PixRect clip_;  // as last set, within the screen
     std::uint64_t frameNo_ = 0;
-    std::unordered_map<const DisplayObject*, Snapshot> snapshots_;
     std::unordered_set<std::string> fillSources_;  // pictures shapes are filled with
-    std::unordered_map<std::string, SDL_Surface*> premade_;  // masks made ahead for this frame
-    size_t snapshotBytes_ = 0;
+    std::unordered_map<const DisplayObject*, std::uint64_t> approx_;  // drawn with a stretched mask, at this frame
 };
 
 } // namespace eng

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assetCache.h"
 #include "engine/renderer.h"
 #include "fixture.h"
 
