@@ -106,8 +106,8 @@ TextureStore::Tex* TextureStore::texture(const std::string& key, const Maker& ma
     if (!src)
         if (Tex* t = cached(key); t && t->w == W && t->h == H) return t;
     std::string sized = key + "#" + std::to_string(W) + "x" + std::to_string(H);
-    if (src) sized += "@" + std::to_string(src[0]) + "," + std::to_string(src[1]) + "," + std::to_string(src[2]) + "," +
-                      std::to_string(src[3]);
+    if (src) sized += std::string("@").append(std::to_string(src[0])) + "," + std::to_string(src[1]) + "," +
+                      std::to_string(src[2]) + "," + std::to_string(src[3]);
     if (Tex* t = cached(sized)) return t;
     return made(sized, [&](SDL_Surface* s) -> SDL_Surface* {
         SDL_Rect sr{0, 0, s->w, s->h};
