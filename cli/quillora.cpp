@@ -61,6 +61,10 @@ double clockMs(clockid_t clock) {
 // Set-up's work between two frames of the window, at most about this much (one step may take longer).
 constexpr double kStartUpBudgetMs = 8.0;
 
+// What a window run with nothing to show on says, and `./dev play` without a display too.
+constexpr const char* kNoDisplay =
+    "No display here: the game runs headless with a script: quillora --headless --script FILE (or - for standard input)\n";
+
 bool parseInt(const std::string& s, long long& out) {
     try {
         size_t used = 0;
@@ -207,9 +211,9 @@ int main(int argc, char** argv) {
         });
     }
     // The window opens first and shows at once; the records, sound and first scene come after.
+    // With no display it stops here, before the records or the game service are opened.
     if (!eo.headless && !engine.openWindow()) {
-        std::fprintf(stderr, "No display: the game runs headless with a script, for example\n"
-                             "  printf 'wait 3000\\nshot menu.png\\n' | quillora --headless --script -\n");
+        if (engine.noDisplay()) std::fputs(kNoDisplay, stderr);
         return 1;
     }
     plat::ServicesOptions so;

@@ -105,9 +105,11 @@ public:
     // The window's main loop until quit; false when no window could be opened.
     bool runWindow();
     // The same in steps: opens the window (and shows a first frame at once), then one frame of
-    // events, time, drawing and present a call, false once quit.
+    // events, time, drawing and present a call, false once quit. No window opens on a video driver
+    // that shows nothing (offscreen, dummy) nor when video cannot start: noDisplay() says so.
     bool openWindow();
     bool windowFrame();
+    bool noDisplay() const { return noDisplay_; }
     // Set-up work after the window opened, in order: in a window a frame is shown whenever the
     // steps since the last one took budgetMs, so the window never waits for all of it at once;
     // headless the steps run back to back. The clock does not move.
@@ -144,6 +146,7 @@ private:
     std::vector<Listener> listeners_;
     int nextListenerId_ = 1;
     bool quit_ = false;
+    bool noDisplay_ = false;
     double pendingMs_ = 0; // time asked for but short of a whole frame
     void present();
     std::function<void()> presented_;
