@@ -1,10 +1,14 @@
 // The game's executable: a window, or headless under the scripted driver.
 #include <SDL.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -64,6 +68,25 @@ constexpr double kStartUpBudgetMs = 8.0;
 // What a window run with nothing to show on says, and `./dev play` without a display too.
 constexpr const char* kNoDisplay =
     "No display here: the game runs headless with a script: quillora --headless --script FILE (or - for standard input)\n";
+
+// A SIGTERM or SIGINT of a headless run: the driver ends the run as `quit` does once it sees it.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+void onStopSignal(int sig) { gStopSignal = sig; }
+
+// SA_RESETHAND: a second signal ends the process at once, should the orderly end hang.
+void catchStopSignals() {
+    for (int sig : {SIGTERM, SIGINT}) {
+        struct sigaction now {};
+        sigaction(sig, nullptr, &now);
+        if (now.sa_handler == SIG_IGN) continue;  // as a shell's background job is started
+        struct sigaction sa {};
+        sa.sa_handler = onStopSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESETHAND;
+        sigaction(sig, &sa, nullptr);
+    }
+}
 
 bool parseInt(const std::string& s, long long& out) {
     try {
@@ -196,7 +219,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    if (eo.headless) SDL_SetHint(SDL_HINT_AUDIODRIVER, mute ? "dummy" : SDL_GetHint(SDL_HINT_AUDIODRIVER));
+    if (eo.headless) {
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, mute ? "dummy" : SDL_GetHint(SDL_HINT_AUDIODRIVER));
+        // SDL's own handlers would only queue an SDL_QUIT, which nothing reads headless. A window
+        // keeps them: its loop quits on that event.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        catchStopSignals();
+    }
     eng::Engine engine(eo);
     std::FILE* frames = nullptr;
     if (presentLog) {
@@ -240,13 +269,20 @@ int main(int argc, char** argv) {
         eng::Driver driver(engine);
         services->addDriverCommands(driver);
         quill::addLobbyCommand(*app, driver);
-        if (*script == "-") return driver.runScript(std::cin, std::cout, std::cerr);
-        std::ifstream in(*script);
-        if (!in) {
+        driver.stopWhen([] { return gStopSignal != 0; });
+        if (*script == "-") return driver.runScript(STDIN_FILENO, std::cout, std::cerr);
+        // Read through poll as standard input is: a named pipe waits for its writer too.
+        int fd = -1;
+        do fd = ::open(script->c_str(), O_RDONLY | O_CLOEXEC);
+        while (fd < 0 && errno == EINTR && gStopSignal == 0);
+        if (fd < 0 && gStopSignal != 0) return 0;  // stopped before a writer came, as quit ends it
+        if (fd < 0) {
             std::fprintf(stderr, "cannot read %s\n", script->c_str());
             return 1;
         }
-        return driver.runScript(in, std::cout, std::cerr);
+        const int status = driver.runScript(fd, std::cout, std::cerr);
+        ::close(fd);
+        return status;
     }
     engine.runWindow();
     if (frames) std::fclose(frames);

@@ -84,10 +84,14 @@ void Engine::stepFrame(double dtMs) {
     scenes_->step();
 }
 
-void Engine::advance(double ms) {
+void Engine::advance(double ms, const std::function<bool()>& stop) {
     // Whole frames only, as a device runs them; a remainder waits for the next call.
     if (ms > 0) pendingMs_ += ms;
     while (pendingMs_ >= Clock::kFrameMs - 1e-6) {
+        if (stop && stop()) {
+            pendingMs_ = 0;
+            return;
+        }
         stepFrame(Clock::kFrameMs);
         pendingMs_ -= Clock::kFrameMs;
     }

@@ -64,7 +64,8 @@ public:
 
     // Advances the clock by ms in whole frames of 1000/60 ms, running timers, tweens and frame
     // listeners at each frame, drawing nothing. Time short of a frame is carried to the next call.
-    void advance(double ms);
+    // Once `stop` says so between two frames, the rest of the time is dropped.
+    void advance(double ms, const std::function<bool()>& stop = {});
     // One frame of dtMs: the clock moves, then everything due runs.
     void stepFrame(double dtMs);
 

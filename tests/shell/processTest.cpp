@@ -1,4 +1,5 @@
-// The `quillora` executable as a child process: how it starts where nothing can be shown.
+// The `quillora` executable as a child process: how it starts where nothing can be shown, and how a
+// signal stops a headless run.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -166,6 +167,31 @@ TEST_F(ProcessTest, AWindowWithNothingToShowOnStopsAtOnceSayingSoAndTouchesNoRec
                   std::string::npos)
             << errText();
         EXPECT_TRUE(fs::is_empty(dataDir()));
+    }
+}
+
+// SIGTERM and SIGINT end a headless run as `quit` does (its status, 0), whether it waits for the
+// next line of a pipe (standard input, or one opened by name) or plays a long wait.
+TEST_F(ProcessTest, ASignalEndsAHeadlessRunAsQuitDoes) {
+    const struct {
+        int sig;
+        const char* script;
+        const char* lines;  // after the first line answered, while the pipe stays open
+    } cases[] = {
+        {SIGTERM, "-", ""},
+        {SIGTERM, "/dev/stdin", ""},
+        {SIGINT, "/dev/stdin", ""},
+        {SIGTERM, "-", "wait 604800000\n"},
+        {SIGINT, "-", "wait 604800000\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.sig)) + ", --script " + c.script + ", " + c.lines);
+        Child game(gameArgs({"--headless", "--script", c.script}), {}, errFile());
+        game.send(std::string("record no-such-record\n") + c.lines);
+        ASSERT_TRUE(game.readLine("null", std::chrono::seconds(30))) << errText();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // into the read, or the wait
+        game.signal(c.sig);
+        EXPECT_EQ(game.exited(std::chrono::seconds(1)), 0) << errText();
     }
 }
 
