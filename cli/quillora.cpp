@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +89,15 @@ void catchStopSignals() {
     }
 }
 
+// WxH, each a whole number from 64 to 8192, and nothing else.
+bool parseSize(const std::string& s, int& w, int& h) {
+    const char* e = s.data() + s.size();
+    auto a = std::from_chars(s.data(), e, w);
+    if (a.ec != std::errc() || a.ptr == e || *a.ptr != 'x') return false;
+    auto b = std::from_chars(a.ptr + 1, e, h);
+    return b.ec == std::errc() && b.ptr == e && w >= 64 && h >= 64 && w <= 8192 && h <= 8192;
+}
+
 bool parseInt(const std::string& s, long long& out) {
     try {
         size_t used = 0;
@@ -131,7 +141,7 @@ int main(int argc, char** argv) {
         } else if (a == "--size") {
             int w = 0, h = 0;
             const std::string v = value("WxH");
-            if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192) {
+            if (!parseSize(v, w, h)) {
                 std::fprintf(stderr, "--size wants WxH, e.g. 1080x1920\n");
                 return 2;
             }

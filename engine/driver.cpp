@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 #include "engine/engine.h"
@@ -24,11 +26,14 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-bool parseNumber(const std::string& s, double& out) {
+// A point's coordinate: a finite number that a float holds (NaN or infinity would carry into the
+// positions a drag moves).
+bool parseCoordinate(const std::string& s, double& out) {
     const char* b = s.data();
     const char* e = b + s.size();
     auto r = std::from_chars(b, e, out);
-    return r.ec == std::errc() && r.ptr == e && !s.empty();
+    return r.ec == std::errc() && r.ptr == e && !s.empty() && std::isfinite(out) &&
+           std::abs(out) <= std::numeric_limits<float>::max();
 }
 
 // A wait is whole milliseconds of game time, at most a week: a longer one would never end.
@@ -173,7 +178,7 @@ std::string Driver::run(const std::string& rawLine, std::ostream& out) {
     if (cmd == "tap") {
         if (args.empty()) return "tap needs a text, name:NAME, image:STEM or X Y";
         double x = 0, y = 0;
-        if (w.size() == 2 && parseNumber(w[0], x) && parseNumber(w[1], y)) {
+        if (w.size() == 2 && parseCoordinate(w[0], x) && parseCoordinate(w[1], y)) {
             tapAt(static_cast<float>(x), static_cast<float>(y));
             return "";
         }
@@ -187,7 +192,7 @@ std::string Driver::run(const std::string& rawLine, std::ostream& out) {
     }
     if (cmd == "touch") {
         double x = 0, y = 0;
-        if (w.size() != 3 || !parseNumber(w[1], x) || !parseNumber(w[2], y))
+        if (w.size() != 3 || !parseCoordinate(w[1], x) || !parseCoordinate(w[2], y))
             return "touch needs began|moved|ended X Y";
         Phase p;
         if (w[0] == "began") p = Phase::Began;

@@ -57,8 +57,8 @@ TEST_F(DriverFixture, FailingCommandStopsTheRunNamingItsLine) {
     EXPECT_EQ(script("goto menu\nwait 100\ntap Hidden\n", &err), 1); // transparent texts cannot be found
 }
 
-// A wait the run cannot use is a script error: a fraction of a millisecond, or ages (the last
-// never ended).
+// Numbers the run cannot use are script errors: a wait of a fraction of a millisecond, or of ages
+// (the last never ended), and a point of no place (NaN would stay in what a drag moves).
 TEST_F(DriverFixture, UnusableNumbersAreScriptErrorsNamingTheirLine) {
     const std::string wait = "wait needs a whole number of milliseconds, at most a week (604800000)";
     const struct {
@@ -70,6 +70,9 @@ TEST_F(DriverFixture, UnusableNumbersAreScriptErrorsNamingTheirLine) {
         {"wait abc", wait},
         {"wait 1e3", wait},
         {"wait 604800001", wait},
+        {"tap nan nan", "nothing on screen matches \"nan nan\""},
+        {"tap 1e39 10", "nothing on screen matches \"1e39 10\""},
+        {"touch moved 10 inf", "touch needs began|moved|ended X Y"},
         {"wait 99999999999999999999", wait},
     };
     for (const auto& c : cases) {

@@ -195,4 +195,14 @@ TEST_F(ProcessTest, ASignalEndsAHeadlessRunAsQuitDoes) {
     }
 }
 
+// A size past what an int holds was cut down to another one (4294968320 ran 1024 wide).
+TEST_F(ProcessTest, ASizeThatIsNotTwoWholeNumbersInRangeIsRefused) {
+    for (const char* size : {"4294968320x1920", "1080x1920junk", "1080x-1920"}) {
+        SCOPED_TRACE(size);
+        Child game(gameArgs({"--headless", "--script", "-", "--size", size}), {}, errFile());
+        EXPECT_EQ(game.exited(std::chrono::seconds(10)), 2);
+        EXPECT_EQ(errText(), "--size wants WxH, e.g. 1080x1920\n");
+    }
+}
+
 } // namespace
