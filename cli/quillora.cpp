@@ -1,10 +1,15 @@
 // The game's executable: a window, or headless under the scripted driver.
 #include <SDL.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -61,6 +66,38 @@ double clockMs(clockid_t clock) {
 // Set-up's work between two frames of the window, at most about this much (one step may take longer).
 constexpr double kStartUpBudgetMs = 8.0;
 
+// What a window run with nothing to show on says, and `./dev play` without a display too.
+constexpr const char* kNoDisplay =
+    "No display here: the game runs headless with a script: quillora --headless --script FILE (or - for standard input)\n";
+
+// A SIGTERM or SIGINT of a headless run: the driver ends the run as `quit` does once it sees it.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+void onStopSignal(int sig) { gStopSignal = sig; }
+
+// SA_RESETHAND: a second signal ends the process at once, should the orderly end hang.
+void catchStopSignals() {
+    for (int sig : {SIGTERM, SIGINT}) {
+        struct sigaction now {};
+        sigaction(sig, nullptr, &now);
+        if (now.sa_handler == SIG_IGN) continue;  // as a shell's background job is started
+        struct sigaction sa {};
+        sa.sa_handler = onStopSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESETHAND;
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
+// WxH, each a whole number from 64 to 8192, and nothing else.
+bool parseSize(const std::string& s, int& w, int& h) {
+    const char* e = s.data() + s.size();
+    auto a = std::from_chars(s.data(), e, w);
+    if (a.ec != std::errc() || a.ptr == e || *a.ptr != 'x') return false;
+    auto b = std::from_chars(a.ptr + 1, e, h);
+    return b.ec == std::errc() && b.ptr == e && w >= 64 && h >= 64 && w <= 8192 && h <= 8192;
+}
+
 bool parseInt(const std::string& s, long long& out) {
     try {
         size_t used = 0;
@@ -104,7 +141,7 @@ int main(int argc, char** argv) {
         } else if (a == "--size") {
             int w = 0, h = 0;
             const std::string v = value("WxH");
-            if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192) {
+            if (!parseSize(v, w, h)) {
                 std::fprintf(stderr, "--size wants WxH, e.g. 1080x1920\n");
                 return 2;
             }
@@ -192,7 +229,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    if (eo.headless) SDL_SetHint(SDL_HINT_AUDIODRIVER, mute ? "dummy" : SDL_GetHint(SDL_HINT_AUDIODRIVER));
+    if (eo.headless) {
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, mute ? "dummy" : SDL_GetHint(SDL_HINT_AUDIODRIVER));
+        // SDL's own handlers would only queue an SDL_QUIT, which nothing reads headless. A window
+        // keeps them: its loop quits on that event.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        catchStopSignals();
+    }
     eng::Engine engine(eo);
     std::FILE* frames = nullptr;
     if (presentLog) {
@@ -207,9 +250,9 @@ int main(int argc, char** argv) {
         });
     }
     // The window opens first and shows at once; the records, sound and first scene come after.
+    // With no display it stops here, before the records or the game service are opened.
     if (!eo.headless && !engine.openWindow()) {
-        std::fprintf(stderr, "No display: the game runs headless with a script, for example\n"
-                             "  printf 'wait 3000\\nshot menu.png\\n' | quillora --headless --script -\n");
+        if (engine.noDisplay()) std::fputs(kNoDisplay, stderr);
         return 1;
     }
     plat::ServicesOptions so;
@@ -236,13 +279,20 @@ int main(int argc, char** argv) {
         eng::Driver driver(engine);
         services->addDriverCommands(driver);
         quill::addLobbyCommand(*app, driver);
-        if (*script == "-") return driver.runScript(std::cin, std::cout, std::cerr);
-        std::ifstream in(*script);
-        if (!in) {
+        driver.stopWhen([] { return gStopSignal != 0; });
+        if (*script == "-") return driver.runScript(STDIN_FILENO, std::cout, std::cerr);
+        // Read through poll as standard input is: a named pipe waits for its writer too.
+        int fd = -1;
+        do fd = ::open(script->c_str(), O_RDONLY | O_CLOEXEC);
+        while (fd < 0 && errno == EINTR && gStopSignal == 0);
+        if (fd < 0 && gStopSignal != 0) return 0;  // stopped before a writer came, as quit ends it
+        if (fd < 0) {
             std::fprintf(stderr, "cannot read %s\n", script->c_str());
             return 1;
         }
-        return driver.runScript(in, std::cout, std::cerr);
+        const int status = driver.runScript(fd, std::cout, std::cerr);
+        ::close(fd);
+        return status;
     }
     engine.runWindow();
     if (frames) std::fclose(frames);

@@ -2,9 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 #include "engine/engine.h"
@@ -20,11 +26,24 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-bool parseNumber(const std::string& s, double& out) {
+// A point's coordinate: a finite number that a float holds (NaN or infinity would carry into the
+// positions a drag moves).
+bool parseCoordinate(const std::string& s, double& out) {
     const char* b = s.data();
     const char* e = b + s.size();
     auto r = std::from_chars(b, e, out);
-    return r.ec == std::errc() && r.ptr == e && !s.empty();
+    return r.ec == std::errc() && r.ptr == e && !s.empty() && std::isfinite(out) &&
+           std::abs(out) <= std::numeric_limits<float>::max();
+}
+
+// A wait is whole milliseconds of game time, at most a week: a longer one would never end.
+constexpr long long kLongestWaitMs = 7LL * 24 * 3600 * 1000;
+
+bool parseWait(const std::string& s, long long& out) {
+    const char* b = s.data();
+    const char* e = b + s.size();
+    auto r = std::from_chars(b, e, out);
+    return r.ec == std::errc() && r.ptr == e && out >= 0 && out <= kLongestWaitMs;
 }
 
 std::vector<std::string> words(const std::string& s) {
@@ -150,15 +169,16 @@ std::string Driver::run(const std::string& rawLine, std::ostream& out) {
     const auto w = words(args);
 
     if (cmd == "wait") {
-        double ms = 0;
-        if (w.size() != 1 || !parseNumber(w[0], ms) || ms < 0) return "wait needs a number of milliseconds";
-        engine_.advance(ms);
+        long long ms = 0;
+        if (w.size() != 1 || !parseWait(w[0], ms))
+            return "wait needs a whole number of milliseconds, at most a week (" + std::to_string(kLongestWaitMs) + ")";
+        engine_.advance(static_cast<double>(ms), stop_);
         return "";
     }
     if (cmd == "tap") {
         if (args.empty()) return "tap needs a text, name:NAME, image:STEM or X Y";
         double x = 0, y = 0;
-        if (w.size() == 2 && parseNumber(w[0], x) && parseNumber(w[1], y)) {
+        if (w.size() == 2 && parseCoordinate(w[0], x) && parseCoordinate(w[1], y)) {
             tapAt(static_cast<float>(x), static_cast<float>(y));
             return "";
         }
@@ -172,7 +192,7 @@ std::string Driver::run(const std::string& rawLine, std::ostream& out) {
     }
     if (cmd == "touch") {
         double x = 0, y = 0;
-        if (w.size() != 3 || !parseNumber(w[1], x) || !parseNumber(w[2], y))
+        if (w.size() != 3 || !parseCoordinate(w[1], x) || !parseCoordinate(w[2], y))
             return "touch needs began|moved|ended X Y";
         Phase p;
         if (w[0] == "began") p = Phase::Began;
@@ -234,19 +254,63 @@ std::string Driver::run(const std::string& rawLine, std::ostream& out) {
     return "unknown command \"" + cmd + "\"";
 }
 
-int Driver::runScript(std::istream& in, std::ostream& out, std::ostream& err) {
-    std::string line;
+int Driver::runLines(const std::function<std::optional<std::string>()>& next, std::ostream& out, std::ostream& err) {
     int n = 0;
-    while (!quit_ && std::getline(in, line)) {
+    while (!quit_ && !stopping()) {
+        const auto line = next();
+        if (!line) break;
         ++n;
-        const std::string error = run(line, out);
+        const std::string error = run(*line, out);
         out.flush();
         if (!error.empty()) {
-            err << "line " << n << ": " << trim(line) << ": " << error << std::endl;
+            err << "line " << n << ": " << trim(*line) << ": " << error << std::endl;
             return 1;
         }
     }
+    if (!quit_ && stopping()) run("quit", out);
     return 0;
+}
+
+int Driver::runScript(std::istream& in, std::ostream& out, std::ostream& err) {
+    return runLines([&in]() -> std::optional<std::string> {
+        std::string line;
+        if (!std::getline(in, line)) return std::nullopt;
+        return line;
+    }, out, err);
+}
+
+int Driver::runScript(int fd, std::ostream& out, std::ostream& err) {
+    std::string buffered;
+    std::size_t from = 0;  // the start of the first line not yet handed out
+    bool ended = false;
+    const auto next = [&]() -> std::optional<std::string> {
+        for (;;) {
+            if (const auto nl = buffered.find('\n', from); nl != std::string::npos) {
+                std::string line = buffered.substr(from, nl - from);
+                from = nl + 1;
+                return line;
+            }
+            if (ended) {
+                if (from == buffered.size()) return std::nullopt;
+                std::string last = buffered.substr(from);  // a last line with no newline
+                from = buffered.size();
+                return last;
+            }
+            if (stopping()) return std::nullopt;
+            // A signal may land on another thread and leave a blocking read asleep: wake up to look.
+            pollfd p{fd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, 100);
+            if (ready < 0 && errno != EINTR) ended = true;
+            if (ready <= 0) continue;
+            buffered.erase(0, from);
+            from = 0;
+            char chunk[1 << 16];
+            const ssize_t got = ::read(fd, chunk, sizeof chunk);
+            if (got > 0) buffered.append(chunk, static_cast<std::size_t>(got));
+            else if (got == 0 || (errno != EINTR && errno != EAGAIN)) ended = true;
+        }
+    };
+    return runLines(next, out, err);
 }
 
 } // namespace eng

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -30,11 +31,13 @@ bool initSdl(bool video) {
         IMG_Init(IMG_INIT_PNG);
         TTF_Init();
     }
-    if (video && !SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "no display: %s\n", SDL_GetError());
-        return false;
-    }
+    if (video && !SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     return true;
+}
+
+// SDL falls back to these when no display answers: a window there shows nothing to anyone.
+bool showsNothing(const char* videoDriver) {
+    return !videoDriver || std::strcmp(videoDriver, "offscreen") == 0 || std::strcmp(videoDriver, "dummy") == 0;
 }
 
 void quitSdl() {
@@ -82,10 +85,14 @@ void Engine::stepFrame(double dtMs) {
     scenes_->step();
 }
 
-void Engine::advance(double ms) {
+void Engine::advance(double ms, const std::function<bool()>& stop) {
     // Whole frames only, as a device runs them; a remainder waits for the next call.
     if (ms > 0) pendingMs_ += ms;
     while (pendingMs_ >= Clock::kFrameMs - 1e-6) {
+        if (stop && stop()) {
+            pendingMs_ = 0;
+            return;
+        }
         stepFrame(Clock::kFrameMs);
         pendingMs_ -= Clock::kFrameMs;
     }
@@ -241,8 +248,11 @@ bool Engine::screenshot(const std::filesystem::path& file) {
 
 bool Engine::openWindow() {
     if (window_) return true;
-    if (!initSdl(true)) {
+    const bool hadVideo = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (!initSdl(true) || showsNothing(SDL_GetCurrentVideoDriver())) {
+        if (!hadVideo && SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         --gSdlUsers;
+        noDisplay_ = true;
         return false;
     }
     // Fit the phone's screen into the desktop, keeping its proportions.

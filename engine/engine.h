@@ -64,7 +64,8 @@ public:
 
     // Advances the clock by ms in whole frames of 1000/60 ms, running timers, tweens and frame
     // listeners at each frame, drawing nothing. Time short of a frame is carried to the next call.
-    void advance(double ms);
+    // Once `stop` says so between two frames, the rest of the time is dropped.
+    void advance(double ms, const std::function<bool()>& stop = {});
     // One frame of dtMs: the clock moves, then everything due runs.
     void stepFrame(double dtMs);
 
@@ -105,9 +106,11 @@ public:
     // The window's main loop until quit; false when no window could be opened.
     bool runWindow();
     // The same in steps: opens the window (and shows a first frame at once), then one frame of
-    // events, time, drawing and present a call, false once quit.
+    // events, time, drawing and present a call, false once quit. No window opens on a video driver
+    // that shows nothing (offscreen, dummy) nor when video cannot start: noDisplay() says so.
     bool openWindow();
     bool windowFrame();
+    bool noDisplay() const { return noDisplay_; }
     // Set-up work after the window opened, in order: in a window a frame is shown whenever the
     // steps since the last one took budgetMs, so the window never waits for all of it at once;
     // headless the steps run back to back. The clock does not move.
@@ -144,6 +147,7 @@ private:
     std::vector<Listener> listeners_;
     int nextListenerId_ = 1;
     bool quit_ = false;
+    bool noDisplay_ = false;
     double pendingMs_ = 0; // time asked for but short of a whole frame
     void present();
     std::function<void()> presented_;

@@ -57,6 +57,33 @@ TEST_F(DriverFixture, FailingCommandStopsTheRunNamingItsLine) {
     EXPECT_EQ(script("goto menu\nwait 100\ntap Hidden\n", &err), 1); // transparent texts cannot be found
 }
 
+// Numbers the run cannot use are script errors: a wait of a fraction of a millisecond, or of ages
+// (the last never ended), and a point of no place (NaN would stay in what a drag moves).
+TEST_F(DriverFixture, UnusableNumbersAreScriptErrorsNamingTheirLine) {
+    const std::string wait = "wait needs a whole number of milliseconds, at most a week (604800000)";
+    const struct {
+        std::string line, error;
+    } cases[] = {
+        {"wait 1.5", wait},
+        {"wait -3", wait},
+        {"wait", wait},
+        {"wait abc", wait},
+        {"wait 1e3", wait},
+        {"wait 604800001", wait},
+        {"tap nan nan", "nothing on screen matches \"nan nan\""},
+        {"tap 1e39 10", "nothing on screen matches \"1e39 10\""},
+        {"touch moved 10 inf", "touch needs began|moved|ended X Y"},
+        {"wait 99999999999999999999", wait},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string err;
+        EXPECT_EQ(script("wait 1500\n" + c.line + "\n", &err), 1);
+        EXPECT_EQ(err, "line 2: " + c.line + ": " + c.error + "\n");
+    }
+    EXPECT_EQ(script("wait 0\nwait 604800\ntap 100 150.5\n"), 0);
+}
+
 TEST_F(DriverFixture, TapsByNameAndPointGoThroughTheHitTest) {
     ASSERT_EQ(script("goto menu\nwait 100\ntap name:playButton\nwait 500\n"), 0);
     EXPECT_EQ(playTaps, 1);
