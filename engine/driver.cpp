@@ -128,16 +128,6 @@ ObjPtr Driver::findImage(const std::string& stem) const {
     });
 }
 
-std::vector<std::string> Driver::visibleTexts() const {
-    std::vector<std::string> out;
-    for (Group* layer : {&engine_.stage(), &engine_.overlay()})
-        walk(*layer, [&](const DisplayObject& o) {
-            if (o.kind() == Kind::Text && o.isShown() && onScreen(o, engine_))
-                out.push_back(static_cast<const Text&>(o).text());
-        }, true);
-    return out;
-}
-
 std::string Driver::dump() const {
     nlohmann::json j;
     j["scene"] = engine_.scenes().current();

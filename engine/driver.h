@@ -42,8 +42,6 @@ public:
     ObjPtr findName(const std::string& name) const;
     // A picture or a sprite sheet by its file name's stem ("timeAttackSprite", "letterRFlat").
     ObjPtr findImage(const std::string& stem) const;
-    // The shown texts, in draw order.
-    std::vector<std::string> visibleTexts() const;
     // JSON of the shown display tree.
     std::string dump() const;
     // A finger's tap at the centre of the object (through the real hit test).
