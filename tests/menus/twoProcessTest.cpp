@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/childGame.h"
 #include "../support/redisServer.h"
 #include <gtest/gtest.h>
 
@@ -27,25 +28,15 @@ class GameProcess {
 public:
     GameProcess(const std::filesystem::path& dataDir, const std::string& service) : dataDir_(dataDir) {
         std::filesystem::create_directories(dataDir);
-        int in[2], out[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(in[0], 0);
-            ::dup2(out[1], 1);
-            const int err = ::open((dataDir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (err >= 0) ::dup2(err, 2);
-            ::close(in[1]);
-            ::close(out[0]);
-            ::execl(QUILLORA_EXE, QUILLORA_EXE, "--headless", "--script", "-", "--data-dir", dataDir.c_str(),
-                    "--res", QUILLORA_TEST_RES_DIR, "--service", service.c_str(), "--now", "2024-05-03T09:00:00",
-                    "--tz-offset", "0", "--mute", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        to_ = ::fdopen(in[1], "w");
-        from_ = ::fdopen(out[0], "r");
+        const gametest::ChildGame c = gametest::startChildGame(
+            QUILLORA_EXE,
+            {"--headless", "--script", "-", "--data-dir", dataDir.string(), "--res", QUILLORA_TEST_RES_DIR, "--service",
+             service, "--now", "2024-05-03T09:00:00", "--tz-offset", "0", "--mute"},
+            dataDir / "stderr.txt");
+        if (c.pid <= 0) return;
+        pid_ = c.pid;
+        to_ = ::fdopen(c.to, "w");
+        from_ = ::fdopen(c.from, "r");
     }
     ~GameProcess() {
         if (to_) std::fclose(to_);

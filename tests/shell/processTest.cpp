@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/childGame.h"
+
 extern char** environ;
 
 namespace {
@@ -40,28 +42,10 @@ public:
         }
         for (const auto& [name, value] : env)
             if (value) vars.push_back(name + "=" + *value);
-        std::vector<char*> argv{const_cast<char*>(QUILLORA_EXE)}, envp;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        for (auto& v : vars) envp.push_back(v.data());
-        envp.push_back(nullptr);
-        int in[2], out[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(in[0], 0);
-            ::dup2(out[1], 1);
-            const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (err >= 0) ::dup2(err, 2);
-            ::close(in[1]);
-            ::close(out[0]);
-            ::execve(QUILLORA_EXE, argv.data(), envp.data());
-            _exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        to_ = in[1];
-        from_ = out[0];
+        const gametest::ChildGame c = gametest::startChildGame(QUILLORA_EXE, args, errFile, &vars);
+        pid_ = c.pid;
+        to_ = c.to;
+        from_ = c.from;
     }
     ~Child() {
         if (pid_ > 0) {
