@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 #include "engine/engine.h"
@@ -244,31 +245,6 @@ std::string Driver::run(const std::string& rawLine, std::ostream& out) {
     return "unknown command \"" + cmd + "\"";
 }
 
-int Driver::runLines(const std::function<std::optional<std::string>()>& next, std::ostream& out, std::ostream& err) {
-    int n = 0;
-    while (!quit_ && !stopping()) {
-        const auto line = next();
-        if (!line) break;
-        ++n;
-        const std::string error = run(*line, out);
-        out.flush();
-        if (!error.empty()) {
-            err << "line " << n << ": " << trim(*line) << ": " << error << std::endl;
-            return 1;
-        }
-    }
-    if (!quit_ && stopping()) run("quit", out);
-    return 0;
-}
-
-int Driver::runScript(std::istream& in, std::ostream& out, std::ostream& err) {
-    return runLines([&in]() -> std::optional<std::string> {
-        std::string line;
-        if (!std::getline(in, line)) return std::nullopt;
-        return line;
-    }, out, err);
-}
-
 int Driver::runScript(int fd, std::ostream& out, std::ostream& err) {
     std::string buffered;
     std::size_t from = 0;  // the start of the first line not yet handed out
@@ -300,7 +276,20 @@ int Driver::runScript(int fd, std::ostream& out, std::ostream& err) {
             else if (got == 0 || (errno != EINTR && errno != EAGAIN)) ended = true;
         }
     };
-    return runLines(next, out, err);
+    int n = 0;
+    while (!quit_ && !stopping()) {
+        const auto line = next();
+        if (!line) break;
+        ++n;
+        const std::string error = run(*line, out);
+        out.flush();
+        if (!error.empty()) {
+            err << "line " << n << ": " << trim(*line) << ": " << error << std::endl;
+            return 1;
+        }
+    }
+    if (!quit_ && stopping()) run("quit", out);
+    return 0;
 }
 
 } // namespace eng

@@ -4,7 +4,6 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,11 +25,10 @@ public:
     void addCommand(const std::string& name, Command c);
     // Runs one line; "" on success, otherwise why it failed. Blank lines and # comments do nothing.
     std::string run(const std::string& line, std::ostream& out);
-    // Runs a whole script, reading it as it arrives and flushing after every command. Returns the exit
-    // status: 0 when every command passed or `quit` was met, 1 at the first failure (named on err).
-    int runScript(std::istream& in, std::ostream& out, std::ostream& err);
-    // The same read from a file descriptor (a pipe, a terminal, a file): a stop asked for while the
-    // next line is awaited is seen within a tenth of a second.
+    // Runs a whole script from a file descriptor (a pipe, a terminal, a file), reading it as it arrives
+    // and flushing after every command. Returns the exit status: 0 when every command passed or `quit`
+    // was met, 1 at the first failure (named on err). A stop asked for while the next line is awaited
+    // is seen within a tenth of a second.
     int runScript(int fd, std::ostream& out, std::ostream& err);
     // Once `stop` says so (a SIGTERM came), the run ends as `quit` ends it: seen between lines, while
     // a line is awaited, and between the frames of a wait.
@@ -50,8 +48,6 @@ public:
 
 private:
     ObjPtr findTop(const std::function<bool(const DisplayObject&)>& match) const;
-    // Lines from `next` (nullopt at the end) until the end, a failure, quit or a stop.
-    int runLines(const std::function<std::optional<std::string>()>& next, std::ostream& out, std::ostream& err);
     bool stopping() const { return stop_ && stop_(); }
     Engine& engine_;
     std::function<bool()> stop_;

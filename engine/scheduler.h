@@ -105,13 +105,11 @@ public:
         cancelAll();
         sched_ = &sched;
     }
-    bool isBound() const { return sched_ != nullptr; }
     Handle after(double ms, std::function<void()> fn) { return keep(sched_->after(ms, std::move(fn))); }
     Handle every(double ms, std::function<void()> fn, int count = 0) {
         return keep(sched_->every(ms, std::move(fn), count));
     }
     Handle tween(const ObjPtr& target, TweenParams p) { return keep(sched_->tween(target, std::move(p))); }
-    Handle tweenFrom(const ObjPtr& target, TweenParams p) { return keep(sched_->tweenFrom(target, std::move(p))); }
     Handle onFrame(std::function<void(double)> fn) { return keep(sched_->onFrame(std::move(fn))); }
     // Adopts work started elsewhere, so it is cancelled with the rest.
     Handle keep(Handle h);

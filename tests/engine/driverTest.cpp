@@ -1,5 +1,7 @@
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <sstream>
 
 #include "engine/driver.h"
@@ -30,10 +32,15 @@ struct DriverFixture : EngineFixture {
         };
         game->onBuild = [](LambdaScene&, Group& v) { newText(v, {.text = "Score: 0", .x = 100, .y = 40}); };
     }
+    // Runs `text` as a script read from a pipe, as the game reads one.
     int script(const std::string& text, std::string* errOut = nullptr) {
-        std::istringstream in(text);
+        int fds[2];
+        if (::pipe(fds) != 0) return -1;
+        if (::write(fds[1], text.data(), text.size()) != ssize_t(text.size())) return -1;
+        ::close(fds[1]);
         std::ostringstream out, err;
-        const int rc = driver.runScript(in, out, err);
+        const int rc = driver.runScript(fds[0], out, err);
+        ::close(fds[0]);
         if (errOut) *errOut = err.str();
         return rc;
     }
