@@ -36,10 +36,10 @@ TEST_P(MenuGolden, MatchesTheCommittedPicture) {
     ASSERT_EQ(run(route), "");
 
     const std::string file = c.name + (c.night ? "-night" : "-day") + ".png";
-    const auto shot = std::filesystem::temp_directory_path() / ("quillora-golden-" + file);
+    // In the test's own folder: two runs of the suite side by side must not share a file.
+    const auto shot = dataDir() / file;
     ASSERT_EQ(run("shot " + shot.string()), "");
     EXPECT_TRUE(gametest::matchesGolden(shot, std::filesystem::path(QUILLORA_MENUS_GOLDEN_DIR) / file));
-    std::filesystem::remove(shot);
 }
 
 std::vector<MenuGoldenCase> screens() {

@@ -408,12 +408,12 @@ TEST_F(MenusTest, DefaultAvatarShowsItsCircleByDayAndByNight) {
         {"statistics", "goto scripts.statScreen\nwait 4000", "statAvatar", true},
         {"goals panel", "goto scripts.mainMenu\nwait 600\ntap name:goalsButton\nwait 1000", "goalsAvatar", true},
     };
-    const auto shot = std::filesystem::temp_directory_path() / "quillora-default-avatar.png";
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.screen) + (c.night ? " by night" : " by day"));
         TearDown();
         services().store().save("settingsTable", plat::Value(plat::Table::list({c.night, true, true})));
         boot();
+        const auto shot = dataDir() / "avatar.png";  // the test's own: suites may run side by side
         ASSERT_EQ(run(std::string(c.route) + "\nshot " + shot.string()), "");
         auto avatar = driver().findName(c.avatar);
         ASSERT_NE(avatar, nullptr);
@@ -424,7 +424,6 @@ TEST_F(MenusTest, DefaultAvatarShowsItsCircleByDayAndByNight) {
         const float want[3] = {circle.r * shade * 255, circle.g * shade * 255, circle.b * shade * 255};
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(at[i], want[i], 3) << "channel " << i;
     }
-    std::filesystem::remove(shot);
 }
 
 // Every screen in day and night mode at two sizes, for a person to look at.

@@ -406,7 +406,7 @@ TEST_P(RoundGolden, MatchesTheCommittedPicture) {
     if (c.results) {
         ASSERT_EQ(run("tap name:xButton\nwait 2500\ntap Okay\nwait 1000"), "");
     }
-    const auto shot = std::filesystem::temp_directory_path() / (std::string("quillora-golden-") + c.name + ".png");
+    const auto shot = dataDir() / (std::string(c.name) + ".png");  // the test's own: suites may run side by side
     ASSERT_EQ(run("shot " + shot.string()), "");
     EXPECT_TRUE(gametest::matchesGolden(shot, std::filesystem::path(QUILLORA_ROUND_GOLDEN_DIR) / (std::string(c.name) + ".png")));
 }

@@ -55,7 +55,7 @@ protected:
         standIn("scripts.playMenu");
     }
     std::string shot(const std::string& name) {
-        return (std::filesystem::temp_directory_path() / ("quillora-shell-" + name + ".png")).string();
+        return (dataDir() / (name + ".png")).string();  // the test's own: suites may run side by side
     }
     std::vector<std::string> logLines() {
         EXPECT_EQ(run("log"), "");
